@@ -1,0 +1,167 @@
+#include "plugin/dispatcher.hpp"
+
+#include <exception>
+#include <memory>
+
+#include "common/text.hpp"
+
+namespace tbp {
+
+namespace {
+
+// One reference on each provider for the length of the call; released result provider
+// first, then parameter provider, on every path.
+class ProviderReferences {
+ public:
+  ProviderReferences(ITBPDataProvider* result, ITBPDataProvider* param)
+      : result_(result), param_(param) {
+    if (result_ != nullptr) result_->AddRef();
+    if (param_ != nullptr) param_->AddRef();
+  }
+  ~ProviderReferences() {
+    if (result_ != nullptr) result_->Release();
+    if (param_ != nullptr) param_->Release();
+  }
+  ProviderReferences(const ProviderReferences&) = delete;
+  ProviderReferences& operator=(const ProviderReferences&) = delete;
+
+ private:
+  ITBPDataProvider* result_;
+  ITBPDataProvider* param_;
+};
+
+std::int32_t IntegerParam(const std::string& text) {
+  const auto value = TryStrToInt(text);
+  if (!value) throw MacroError{InvalidIntegerMessage(text)};
+  return *value;
+}
+
+struct CallContext {
+  MacroParams& params;
+  MacroSystem& system;
+  const std::string& title;  // fetched by the up-front playlist query
+};
+
+using MacroAction = std::string (*)(CallContext&);
+
+struct MacroRow {
+  std::string_view name;
+  MacroAction action;
+};
+
+// The dispatch table, in the order the names are tested.
+constexpr MacroRow kDispatchTable[] = {
+    {"WINAMP",
+     [](CallContext& c) {
+       if (c.system.IsWinampRunning()) return c.system.GetWinampStatusText() + c.title;
+       return c.system.GetWinampStatusText();
+     }},
+    {"NEWYEAR", [](CallContext& c) { return c.system.DaysToNewYear(); }},
+    {"WINDOWS", [](CallContext& c) { return c.system.GetWindowsName(); }},
+    {"VIDEO", [](CallContext& c) { return c.system.GetVideoAdapterName(); }},
+    {"CPU_FQ", [](CallContext& c) { return c.system.GetCPUFrequency(); }},
+    {"CPU_NAME", [](CallContext& c) { return c.system.GetCPUName(); }},
+    {"RAM", [](CallContext& c) { return c.system.GetRAMSize(); }},
+    {"WA_PLAY",
+     [](CallContext& c) {
+       c.system.WinampPlay();
+       return std::string();
+     }},
+    {"WA_PAUSE",
+     [](CallContext& c) {
+       c.system.WinampPause();
+       return std::string();
+     }},
+    {"WA_STOP",
+     [](CallContext& c) {
+       c.system.WinampStop();
+       return std::string();
+     }},
+    {"WA_TRACK",
+     [](CallContext& c) { return std::string(LanguageName(c.system.GetPluginLanguage())); }},
+    {"DISKSPACE",
+     [](CallContext& c) {
+       const bool total = UpperAscii(c.params.GetMacroParam(2)) == "TRUE";
+       const std::string letter = c.params.GetMacroParam(1);
+       return c.system.GetDiskSpace(letter, total);
+     }},
+    {"LYRIC",
+     [](CallContext& c) {
+       const auto count = static_cast<std::uint8_t>(IntegerParam(c.params.GetMacroParam(1)));
+       return c.system.MakeLyric(count);
+     }},
+    {"DAYSTO",
+     [](CallContext& c) {
+       const std::string text = c.params.GetMacroParam(1);
+       const auto date =
+           TryStrToDate(text, c.system.RegionalDateSettings(), c.system.CurrentYear());
+       if (!date) throw MacroError{InvalidDateMessage(text)};
+       return c.system.DaysToDate(*date);
+     }},
+    {"TAGINFO",
+     [](CallContext& c) {
+       const std::string track = Trim(c.params.GetMacroParam(2));
+       const std::string element = Trim(c.params.GetMacroParam(3));
+       const std::int32_t version = IntegerParam(Trim(c.params.GetMacroParam(1)));
+       return c.system.GetTagElement(version, element, track);
+     }},
+};
+
+std::string RunMacro(std::string_view name, CallContext& context) {
+  std::string result;
+  for (const MacroRow& row : kDispatchTable) {
+    if (row.name == name) result = row.action(context);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string MacroParams::GetMacroParam(std::int32_t n) {
+  if (provider_ == nullptr) return {};
+  const std::int32_t need = provider_->GetText(n - 1, nullptr, 0);
+  std::int32_t size = 0;
+  if (need >= 1) {
+    scratch_.assign(static_cast<std::size_t>(need), '\0');
+    scratch_.shrink_to_fit();
+    size = need;
+  }
+  char* buffer = scratch_.empty() ? nullptr : scratch_.data();
+  std::int32_t count = provider_->GetText(n - 1, buffer, size);
+  if (count <= 0 || buffer == nullptr) return {};
+  if (count > size) count = size;
+  return std::string(buffer, static_cast<std::size_t>(count));
+}
+
+ExecMacroOutcome ExecMacro(const char* name, std::int32_t nameLength,
+                           ITBPDataProvider* resultProvider, ITBPDataProvider* paramProvider,
+                           MacroSystem& system) {
+  ExecMacroOutcome outcome;
+  try {
+    const ProviderReferences references(resultProvider, paramProvider);
+    MacroParams params(paramProvider);  // freed before the references are released
+    try {
+      const std::string title = system.GetPlaylistTitle(system.GetWinampListPos());
+      const std::string_view macroName =
+          (name != nullptr && nameLength > 0)
+              ? std::string_view(name, static_cast<std::size_t>(nameLength))
+              : std::string_view();
+      CallContext context{params, system, title};
+      const std::string result = RunMacro(macroName, context);
+      static constexpr char kEmpty[1] = {0};
+      if (resultProvider != nullptr) {
+        resultProvider->SetText(MacroResultCode, result.empty() ? kEmpty : result.data(),
+                                static_cast<std::int32_t>(result.size()));
+      }
+    } catch (MacroError& error) {
+      outcome.error = std::move(error.message);
+    }
+  } catch (const std::exception& failure) {
+    outcome.error = std::string("Unexpected failure in the plug-in: ") + failure.what();
+  } catch (...) {
+    outcome.error = "Unexpected failure in the plug-in";
+  }
+  return outcome;
+}
+
+}  // namespace tbp

@@ -1,0 +1,84 @@
+// TBP_ExecMacro's logic: the dispatch table, the parameter fetches and conversions, the
+// reference discipline on both providers and the hand-over of the result.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/date_convert.hpp"
+#include "plugin/host_interface.hpp"
+#include "plugin/language.hpp"
+
+namespace tbp {
+
+// Everything a macro asks of the machine, the player and the files. The product implements it
+// with the Win32 handlers; tests implement it with fakes.
+class MacroSystem {
+ public:
+  // The up-front playlist query made for every call.
+  virtual std::int32_t GetWinampListPos() = 0;
+  virtual std::string GetPlaylistTitle(std::int32_t position) = 0;
+
+  virtual bool IsWinampRunning() = 0;
+  virtual std::string GetWinampStatusText() = 0;
+  virtual void WinampPlay() = 0;
+  virtual void WinampPause() = 0;
+  virtual void WinampStop() = 0;
+  virtual TPluginLanguage GetPluginLanguage() = 0;
+
+  virtual std::string DaysToNewYear() = 0;
+  virtual std::string DaysToDate(const CivilDate& date) = 0;
+  virtual std::string MakeLyric(std::uint8_t stanzas) = 0;
+
+  virtual std::string GetWindowsName() = 0;
+  virtual std::string GetVideoAdapterName() = 0;
+  virtual std::string GetCPUFrequency() = 0;
+  virtual std::string GetCPUName() = 0;
+  virtual std::string GetRAMSize() = 0;
+  virtual std::string GetDiskSpace(std::string_view letter, bool total) = 0;
+
+  virtual std::string GetTagElement(std::int32_t version, std::string_view element,
+                                    std::string_view track) = 0;
+
+  // Date conversion context: the regional settings read at load and the current year.
+  virtual DateSettings RegionalDateSettings() = 0;
+  virtual int CurrentYear() = 0;
+
+ protected:
+  ~MacroSystem() = default;
+};
+
+// The error that ends a macro call and goes to the host (a failed conversion, or a
+// failure inside a handler).
+struct MacroError {
+  std::string message;
+};
+
+// How one TBP_ExecMacro call ended: completed (the result was handed over), or with an error
+// whose text goes to the host. In both cases the providers are released and the scratch
+// buffer is freed before this returns.
+struct ExecMacroOutcome {
+  std::optional<std::string> error;
+};
+
+ExecMacroOutcome ExecMacro(const char* name, std::int32_t nameLength,
+                           ITBPDataProvider* resultProvider, ITBPDataProvider* paramProvider,
+                           MacroSystem& system);
+
+// The N-th parameter (from 1) through the provider, with the call's scratch buffer.
+class MacroParams {
+ public:
+  explicit MacroParams(ITBPDataProvider* provider) : provider_(provider) {}
+  MacroParams(const MacroParams&) = delete;
+  MacroParams& operator=(const MacroParams&) = delete;
+
+  std::string GetMacroParam(std::int32_t n);
+
+ private:
+  ITBPDataProvider* provider_;
+  std::string scratch_;  // empty (no memory) until the host reports a size
+};
+
+}  // namespace tbp

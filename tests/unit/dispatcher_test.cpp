@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fake_provider.hpp"
+#include "plugin/dispatcher.hpp"
+
+using namespace tbp;
+using tbp::testing::FakeProvider;
+
+namespace {
+
+// Records every handler call with its arguments.
+class RecordingSystem final : public MacroSystem {
+ public:
+  std::vector<std::string> calls;
+  bool winampRunning = true;
+  std::string title = "Song";
+  TPluginLanguage language = lgEnglish;
+  bool failPlaylist = false;
+
+  std::int32_t GetWinampListPos() override { return Log("GetWinampListPos"), 4; }
+  std::string GetPlaylistTitle(std::int32_t p) override {
+    if (failPlaylist) throw std::runtime_error("playlist unreadable");
+    return Log("GetPlaylistTitle(" + std::to_string(p) + ")"), title;
+  }
+  bool IsWinampRunning() override { return Log("IsWinampRunning"), winampRunning; }
+  std::string GetWinampStatusText() override { return Log("GetWinampStatusText"), "Status "; }
+  void WinampPlay() override { Log("WinampPlay"); }
+  void WinampPause() override { Log("WinampPause"); }
+  void WinampStop() override { Log("WinampStop"); }
+  TPluginLanguage GetPluginLanguage() override { return Log("GetPluginLanguage"), language; }
+  std::string DaysToNewYear() override { return Log("DaysToNewYear"), "15"; }
+  std::string DaysToDate(const CivilDate& d) override {
+    return Log("DaysToDate(" + std::to_string(d.year) + "-" + std::to_string(d.month) + "-" +
+               std::to_string(d.day) + ")"),
+           "3";
+  }
+  std::string MakeLyric(std::uint8_t c) override {
+    return Log("MakeLyric(" + std::to_string(c) + ")"), "verse.";
+  }
+  std::string GetWindowsName() override { return Log("GetWindowsName"), "Windows XP "; }
+  std::string GetVideoAdapterName() override { return Log("GetVideoAdapterName"), "VGA"; }
+  std::string GetCPUFrequency() override { return Log("GetCPUFrequency"), "1000"; }
+  std::string GetCPUName() override { return Log("GetCPUName"), "CPU"; }
+  std::string GetRAMSize() override { return Log("GetRAMSize"), "256 MB"; }
+  std::string GetDiskSpace(std::string_view letter, bool total) override {
+    return Log("GetDiskSpace(" + std::string(letter) + "," + (total ? "true" : "false") + ")"),
+           "1 GB";
+  }
+  std::string GetTagElement(std::int32_t v, std::string_view e, std::string_view t) override {
+    return Log("GetTagElement(" + std::to_string(v) + "," + std::string(e) + "," +
+               std::string(t) + ")"),
+           "tag";
+  }
+  DateSettings RegionalDateSettings() override { return {TDateOrder::doDMY, '.'}; }
+  int CurrentYear() override { return 2026; }
+
+ private:
+  void Log(std::string call) { calls.push_back(std::move(call)); }
+};
+
+struct Call {
+  FakeProvider result;
+  FakeProvider params;
+  RecordingSystem system;
+  ExecMacroOutcome outcome;
+
+  explicit Call(std::string_view name, std::vector<std::string> parameters = {})
+      : params(std::move(parameters)) {
+    outcome = ExecMacro(name.data(), static_cast<std::int32_t>(name.size()), &result, &params,
+                        system);
+  }
+  bool Called(std::string_view what) const {
+    return std::find(system.calls.begin(), system.calls.end(), what) != system.calls.end();
+  }
+};
+
+}  // namespace
+
+TEST(ExecMacro, EveryNameReachesItsHandler) {
+  const struct {
+    const char* name;
+    std::vector<std::string> params;
+    const char* handlerCall;
+    const char* text;
+  } rows[] = {
+      {"WINAMP", {}, "GetWinampStatusText", "Status Song"},
+      {"NEWYEAR", {}, "DaysToNewYear", "15"},
+      {"WINDOWS", {}, "GetWindowsName", "Windows XP "},
+      {"VIDEO", {}, "GetVideoAdapterName", "VGA"},
+      {"CPU_FQ", {}, "GetCPUFrequency", "1000"},
+      {"CPU_NAME", {}, "GetCPUName", "CPU"},
+      {"RAM", {}, "GetRAMSize", "256 MB"},
+      {"WA_PLAY", {}, "WinampPlay", ""},
+      {"WA_PAUSE", {}, "WinampPause", ""},
+      {"WA_STOP", {}, "WinampStop", ""},
+      {"WA_TRACK", {}, "GetPluginLanguage", "English"},
+      {"DISKSPACE", {"C", "true"}, "GetDiskSpace(C,true)", "1 GB"},
+      {"DISKSPACE", {"C", "TrUe"}, "GetDiskSpace(C,true)", "1 GB"},
+      {"DISKSPACE", {"C"}, "GetDiskSpace(C,false)", "1 GB"},
+      {"DISKSPACE", {"C", " true"}, "GetDiskSpace(C,false)", "1 GB"},
+      {"DISKSPACE", {" c: "}, "GetDiskSpace( c: ,false)", "1 GB"},  // letter as fetched
+      {"LYRIC", {"2"}, "MakeLyric(2)", "verse."},
+      {"LYRIC", {" 2"}, "MakeLyric(2)", "verse."},
+      {"LYRIC", {"258"}, "MakeLyric(2)", "verse."},
+      {"LYRIC", {"0"}, "MakeLyric(0)", "verse."},
+      {"LYRIC", {"-1"}, "MakeLyric(255)", "verse."},
+      {"LYRIC", {"$101"}, "MakeLyric(1)", "verse."},
+      {"DAYSTO", {"7.01.2005"}, "DaysToDate(2005-1-7)", "3"},
+      {"DAYSTO", {"7.01"}, "DaysToDate(2026-1-7)", "3"},
+      {"TAGINFO", {" 2 ", " 3 ", " Title "}, "GetTagElement(2,Title,3)", "tag"},
+      {"TAGINFO", {"\t1\r", "C:\\a b.mp3", "artist"}, "GetTagElement(1,artist,C:\\a b.mp3)", "tag"},
+  };
+  for (const auto& row : rows) {
+    Call call(row.name, row.params);
+    EXPECT_FALSE(call.outcome.error) << row.name;
+    EXPECT_TRUE(call.Called(row.handlerCall)) << row.name << " did not call " << row.handlerCall;
+    EXPECT_EQ(call.result.result, row.text) << row.name;
+    EXPECT_EQ(call.result.resultCode, MacroResultCode);
+    EXPECT_EQ(call.result.setTextCalls, 1);
+  }
+}
+
+TEST(ExecMacro, WinampWithoutPlayerGivesThePhraseAlone) {
+  FakeProvider result, params;
+  RecordingSystem system;
+  system.winampRunning = false;
+  EXPECT_FALSE(ExecMacro("WINAMP", 6, &result, &params, system).error);
+  EXPECT_EQ(result.result, "Status ");
+}
+
+TEST(ExecMacro, UpFrontPlaylistQueryComesFirstForEveryName) {
+  for (const char* name : {"RAM", "ram", "NOPE", ""}) {
+    Call call(name);
+    ASSERT_GE(call.system.calls.size(), 2u) << name;
+    EXPECT_EQ(call.system.calls[0], "GetWinampListPos");
+    EXPECT_EQ(call.system.calls[1], "GetPlaylistTitle(4)");
+  }
+}
+
+TEST(ExecMacro, NamesMatchWholeAndCaseSensitive) {
+  for (const char* name : {"ram", "RAM ", " RAM", "RA", "RAMS", ""}) {
+    Call call(name);
+    EXPECT_FALSE(call.outcome.error);
+    EXPECT_EQ(call.system.calls.size(), 2u) << name;  // only the up-front query
+    EXPECT_EQ(call.result.result, "");
+    EXPECT_FALSE(call.result.resultWasNull);  // an empty result has a real address
+    EXPECT_EQ(call.result.setTextCalls, 1);
+  }
+  FakeProvider result, params;
+  RecordingSystem system;
+  EXPECT_FALSE(ExecMacro("RAMX", 3, &result, &params, system).error);  // length decides
+  EXPECT_EQ(result.result, "256 MB");
+  EXPECT_FALSE(ExecMacro("RAM", -1, &result, &params, system).error);
+  EXPECT_EQ(result.result, "");
+}
+
+TEST(ExecMacro, ParametersAreFetchedInTableOrder) {
+  Call disk("DISKSPACE", {"C", "true"});
+  EXPECT_EQ(disk.params.log, (std::vector<std::string>{"AddRef", "GetText(1,null,0)",
+                                                       "GetText(1,buf,4)", "GetText(0,null,0)",
+                                                       "GetText(0,buf,1)", "Release"}));
+  Call tag("TAGINFO", {"2", "3", "Title"});
+  std::vector<std::string> indexes;
+  for (const auto& entry : tag.params.log) {
+    if (entry.find(",null,") != std::string::npos) indexes.push_back(entry.substr(8, 1));
+  }
+  EXPECT_EQ(indexes, (std::vector<std::string>{"1", "2", "0"}));
+}
+
+TEST(ExecMacro, ConversionFailuresEndTheCallWithoutResult) {
+  const struct {
+    const char* name;
+    std::vector<std::string> params;
+    const char* message;
+  } rows[] = {
+      {"LYRIC", {"2 "}, "'2 ' is not a valid integer value"},
+      {"LYRIC", {}, "'' is not a valid integer value"},
+      {"TAGINFO", {" two ", "3", "Title"}, "'two' is not a valid integer value"},
+      {"DAYSTO", {"31.02.2005"}, "'31.02.2005' is not a valid date"},
+      {"DAYSTO", {}, "'' is not a valid date"},
+  };
+  for (const auto& row : rows) {
+    Call call(row.name, row.params);
+    ASSERT_TRUE(call.outcome.error) << row.name;
+    EXPECT_EQ(*call.outcome.error, row.message);
+    EXPECT_EQ(call.result.setTextCalls, 0);
+    EXPECT_EQ(call.result.references, 0);
+    EXPECT_EQ(call.params.references, 0);
+  }
+}
+
+TEST(ExecMacro, ReferencesTakenAndReleasedInOrder) {
+  std::vector<std::string> order;
+  struct OrderProvider : FakeProvider {
+    std::vector<std::string>* order;
+    const char* label;
+    std::uint32_t TBP_STDCALL AddRef() override {
+      order->push_back(std::string("AddRef ") + label);
+      return FakeProvider::AddRef();
+    }
+    std::uint32_t TBP_STDCALL Release() override {
+      order->push_back(std::string("Release ") + label);
+      return FakeProvider::Release();
+    }
+  };
+  OrderProvider result, params;
+  result.order = params.order = &order;
+  result.label = "result";
+  params.label = "params";
+  RecordingSystem system;
+  ExecMacro("RAM", 3, &result, &params, system);
+  ExecMacro("LYRIC", 5, &result, &params, system);  // fails: same order
+  const std::vector<std::string> once = {"AddRef result", "AddRef params", "Release result",
+                                         "Release params"};
+  std::vector<std::string> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(order, twice);
+}
+
+TEST(ExecMacro, NullProvidersAreSkipped) {
+  RecordingSystem system;
+  EXPECT_FALSE(ExecMacro("RAM", 3, nullptr, nullptr, system).error);
+  const auto failed = ExecMacro("LYRIC", 5, nullptr, nullptr, system);
+  ASSERT_TRUE(failed.error);
+  EXPECT_EQ(*failed.error, "'' is not a valid integer value");
+}
+
+TEST(ExecMacro, HandlerFailureBecomesAnError) {
+  FakeProvider result, params;
+  RecordingSystem system;
+  system.failPlaylist = true;
+  const auto outcome = ExecMacro("RAM", 3, &result, &params, system);
+  ASSERT_TRUE(outcome.error);
+  EXPECT_NE(outcome.error->find("playlist unreadable"), std::string::npos);
+  EXPECT_EQ(result.setTextCalls, 0);
+  EXPECT_EQ(result.references, 0);
+  EXPECT_EQ(params.references, 0);
+}
+
+TEST(GetMacroParam, FollowsTheScratchBufferRules) {
+  FakeProvider provider({"0123456789", "abcd", std::string("a\0b", 3)});
+  MacroParams params(&provider);
+  EXPECT_EQ(params.GetMacroParam(1), "0123456789");
+  EXPECT_EQ(params.GetMacroParam(2), "abcd");
+  EXPECT_EQ(params.GetMacroParam(3), std::string("a\0b", 3));  // zero bytes stay
+  EXPECT_EQ(params.GetMacroParam(0), "");
+  EXPECT_EQ(params.GetMacroParam(4), "");
+  // A missing parameter reuses the scratch buffer with size 0.
+  EXPECT_EQ(provider.log.back(), "GetText(3,buf,0)");
+
+  FakeProvider fresh({"x"});
+  MacroParams first(&fresh);
+  EXPECT_EQ(first.GetMacroParam(2), "");
+  EXPECT_EQ(fresh.log.back(), "GetText(1,null,0)");  // nothing allocated yet: null address
+}
+
+TEST(GetMacroParam, ToleratesProvidersThatMisreport) {
+  struct Short : FakeProvider {
+    using FakeProvider::FakeProvider;
+    std::int32_t CopiedSize(const std::string&) override { return 3; }
+  } shortCopy({"hello"});
+  EXPECT_EQ(MacroParams(&shortCopy).GetMacroParam(1), "hel");
+
+  struct Boastful : FakeProvider {
+    using FakeProvider::FakeProvider;
+    std::int32_t ClaimedCopy(std::int32_t) override { return 1000; }
+  } claimsMore({"hello"});
+  EXPECT_EQ(MacroParams(&claimsMore).GetMacroParam(1), "hello");
+
+  struct Negative : FakeProvider {
+    using FakeProvider::FakeProvider;
+    std::int32_t ReportedSize(const std::string&) override { return -5; }
+  } negative({"hello"});
+  EXPECT_EQ(MacroParams(&negative).GetMacroParam(1), "");
+}

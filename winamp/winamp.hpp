@@ -1,0 +1,26 @@
+// The Winamp player beside the mail client: its window, queries, commands, status phrase and
+// playlist file (Win32 build).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tbp {
+
+bool IsWinampRunning();
+std::int32_t GetWinampStatus();
+std::int32_t GetWinampListLength();
+std::int32_t GetWinampListPos();
+void WriteWinampPlaylist();
+void WinampPlay();
+void WinampPause();
+void WinampStop();
+std::string GetWinampStatusText();
+
+std::string GetWinampFolder();
+std::string GetPlaylistTitle(std::int32_t position);
+bool GetPlaylistFileName(std::int32_t position, std::string& fileName);
+void ClearPlaylistAttributes();
+void RestorePlaylistAttributes();
+
+}  // namespace tbp
