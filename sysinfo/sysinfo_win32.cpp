@@ -1,13 +1,146 @@
-// Placeholder until the system facts land.
+#include <windows.h>
+
+#include <cstddef>
+#include <cstring>
+
+#include "plugin/platform_settings.hpp"
+#include "sysinfo/processor.hpp"
+#include "sysinfo/resources.hpp"
 #include "sysinfo/sysinfo.hpp"
+#include "sysinfo/windows_version.hpp"
 
 namespace tbp {
 
-std::string GetWindowsName() { return {}; }
-std::string GetCPUFrequency() { return {}; }
-std::string GetCPUName() { return {}; }
-std::string GetRAMSize() { return {}; }
-std::string GetVideoAdapterName() { return {}; }
-std::string GetDiskSpace(std::string_view, bool) { return {}; }
+namespace {
+
+static_assert(sizeof(OSVERSIONINFOA) == 148);
+static_assert(sizeof(MEMORYSTATUS) == 32);
+
+// The version record, filled on first use and kept for the library's lifetime.
+OSVERSIONINFOA CachedVersion;
+bool VersionLoaded = false;
+
+std::optional<TOSVersion> FreshVersionQuery() {
+  OSVERSIONINFOA info;
+  std::memset(&info, 0, sizeof info);
+  info.dwOSVersionInfoSize = sizeof info;
+  if (!GetVersionExA(&info)) return std::nullopt;
+  return TOSVersion{info.dwMajorVersion, info.dwMinorVersion, info.dwPlatformId};
+}
+
+constexpr DWORD kSettlingWaitMs = 10;
+constexpr DWORD kMeasuringWaitMs = 500;
+
+// Raises the process to real-time class and the thread to time-critical; puts back the thread's
+// priority, then the process's class, when it goes out of scope.
+class TRaisedPriority {
+ public:
+  TRaisedPriority()
+      : process_(GetCurrentProcess()),
+        thread_(GetCurrentThread()),
+        savedClass_(GetPriorityClass(process_)),
+        savedPriority_(GetThreadPriority(thread_)) {
+    SetPriorityClass(process_, REALTIME_PRIORITY_CLASS);
+    SetThreadPriority(thread_, THREAD_PRIORITY_TIME_CRITICAL);
+  }
+  ~TRaisedPriority() {
+    SetThreadPriority(thread_, savedPriority_);
+    SetPriorityClass(process_, savedClass_);
+  }
+  TRaisedPriority(const TRaisedPriority&) = delete;
+  TRaisedPriority& operator=(const TRaisedPriority&) = delete;
+
+ private:
+  HANDLE process_;  // pseudo handles: nothing to close
+  HANDLE thread_;
+  DWORD savedClass_;
+  int savedPriority_;
+};
+
+// DISPLAY_DEVICEA in its short form, without DeviceID and DeviceKey.
+struct TShortDisplayDevice {
+  DWORD cb;
+  CHAR DeviceName[32];
+  CHAR DeviceString[128];
+  DWORD StateFlags;
+};
+static_assert(sizeof(TShortDisplayDevice) == 168);
+static_assert(offsetof(TShortDisplayDevice, DeviceString) ==
+              offsetof(DISPLAY_DEVICEA, DeviceString));
+static_assert(offsetof(TShortDisplayDevice, StateFlags) == offsetof(DISPLAY_DEVICEA, StateFlags));
+
+}  // namespace
+
+void LoadOSVersion() {
+  if (VersionLoaded) return;
+  std::memset(&CachedVersion, 0, sizeof CachedVersion);
+  CachedVersion.dwOSVersionInfoSize = sizeof CachedVersion;
+  GetVersionExA(&CachedVersion);  // a failure leaves the record zero and is not retried
+  VersionLoaded = true;
+}
+
+std::uint32_t OSMajorVersion() {
+  LoadOSVersion();
+  return CachedVersion.dwMajorVersion;
+}
+
+std::uint32_t OSMinorVersion() {
+  LoadOSVersion();
+  return CachedVersion.dwMinorVersion;
+}
+
+std::uint32_t OSPlatformId() {
+  LoadOSVersion();
+  return CachedVersion.dwPlatformId;
+}
+
+std::string GetWindowsName() {
+  const TOSVersion cached{OSMajorVersion(), OSMinorVersion(), OSPlatformId()};
+  return WindowsName(cached, FreshVersionQuery, PlatformSettings.servicePack);
+}
+
+double MeasureCPUSpeed() {
+  if (!HasCPUID() || !HasTimeStampCounter()) return 0.0;
+  std::uint64_t ticks = 0;
+  {
+    const TRaisedPriority raised;
+    SleepEx(kSettlingWaitMs, FALSE);
+    const std::uint64_t first = ReadTimeStampCounter();
+    SleepEx(kMeasuringWaitMs, FALSE);
+    ticks = ReadTimeStampCounter() - first;
+  }
+  return ClockFigure(ticks);
+}
+
+std::string GetCPUFrequency() {
+  return ClockText(MeasureCPUSpeed());
+}
+
+std::string GetRAMSize() {
+  MEMORYSTATUS status;
+  std::memset(&status, 0, sizeof status);
+  status.dwLength = sizeof status;
+  GlobalMemoryStatus(&status);
+  return RAMText(status.dwTotalPhys);
+}
+
+// The record is cleared first, so a failed call gives the empty text.
+std::string GetVideoAdapterName() {
+  TShortDisplayDevice device;
+  std::memset(&device, 0, sizeof device);
+  device.cb = sizeof device;
+  EnumDisplayDevicesA(nullptr, 0, reinterpret_cast<DISPLAY_DEVICEA*>(&device), 0);
+  return std::string(device.DeviceString, strnlen(device.DeviceString, sizeof device.DeviceString));
+}
+
+std::string GetDiskSpace(std::string_view letter, bool total) {
+  const std::string root = DiskRootPath(letter);
+  ULARGE_INTEGER freeToCaller{}, totalBytes{}, totalFree{};
+  if (!GetDiskFreeSpaceExA(root.c_str(), &freeToCaller, &totalBytes, &totalFree)) {
+    return "ERROR!";
+  }
+  const TDiskFigures figures{freeToCaller.QuadPart, totalBytes.QuadPart, totalFree.QuadPart};
+  return DiskSpaceText(figures, total, PlatformSettings.decimalSeparator);
+}
 
 }  // namespace tbp

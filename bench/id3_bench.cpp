@@ -1,0 +1,170 @@
+// Files per second when reading the title of every file of a tagged MP3 corpus: TID3v2, TagLib
+// (when built with it), and a floor of open + 20-byte read + close. Prints the ratios at the end.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "id3/id3v2.hpp"
+
+#ifdef TBP_HAVE_TAGLIB
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#endif
+
+namespace {
+
+struct CorpusFile {
+  std::string path;
+  std::string title;
+};
+
+std::vector<CorpusFile> LoadCorpus() {
+  const std::filesystem::path folder = ID3_BENCH_CORPUS;
+  const std::filesystem::path titles = folder / "titles.tsv";
+  if (!std::filesystem::exists(titles)) {
+    std::printf("Writing the corpus into %s ...\n", folder.c_str());
+    std::fflush(stdout);
+    const std::string command = "/usr/bin/python3 '" TBP_SOURCE_DIR
+                                "/scripts/make_bench_corpus.py' '" +
+                                folder.string() + "' 2000";
+    if (std::system(command.c_str()) != 0) return {};
+  }
+  std::vector<CorpusFile> files;
+  std::ifstream in(titles);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto tab = line.find('\t');
+    files.push_back({(folder / line.substr(0, tab)).string(), line.substr(tab + 1)});
+  }
+  return files;
+}
+
+const std::vector<CorpusFile>& Corpus() {
+  static const std::vector<CorpusFile> files = LoadCorpus();
+  return files;
+}
+
+std::string OurTitle(const std::string& path) {
+  tbp::TID3v2 tag;
+  tag.ReadTag(path);
+  return tag.Title;
+}
+
+#ifdef TBP_HAVE_TAGLIB
+std::string TagLibTitle(const std::string& path) {
+  TagLib::MPEG::File file(path.c_str(), false);
+  TagLib::ID3v2::Tag* tag = file.ID3v2Tag();
+  return tag ? tag->title().to8Bit() : std::string();
+}
+#endif
+
+// Runs `read` over the corpus, one file per iteration.
+template <typename Read>
+void ReadTitles(benchmark::State& state, Read read) {
+  const auto& files = Corpus();
+  if (files.empty()) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(read(files[next].path));
+    if (++next == files.size()) next = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Floor_OpenRead20Close(benchmark::State& state) {
+  ReadTitles(state, [](const std::string& path) {
+    char buffer[20];
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t got = fd >= 0 ? ::read(fd, buffer, sizeof buffer) : -1;
+    if (fd >= 0) ::close(fd);
+    return got;
+  });
+}
+
+void BM_TID3v2_Title(benchmark::State& state) {
+  ReadTitles(state, OurTitle);
+}
+
+#ifdef TBP_HAVE_TAGLIB
+void BM_TagLib_Title(benchmark::State& state) {
+  ReadTitles(state, TagLibTitle);
+}
+#endif
+
+BENCHMARK(BM_Floor_OpenRead20Close)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TID3v2_Title)->UseRealTime()->Unit(benchmark::kMicrosecond);
+#ifdef TBP_HAVE_TAGLIB
+BENCHMARK(BM_TagLib_Title)->UseRealTime()->Unit(benchmark::kMicrosecond);
+#endif
+
+// Keeps the files-per-second figure of every benchmark for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> filesPerSecond;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const double seconds =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      if (seconds > 0) filesPerSecond[run.benchmark_name()] = 1.0 / seconds;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto& files = Corpus();
+  if (files.empty()) {
+    std::printf("id3_bench: no corpus (needs /usr/bin/python3 with mutagen)\n");
+    return 1;
+  }
+  // Every reader must find the title the tagger wrote before any timing counts.
+  std::size_t wrong = 0;
+  for (const CorpusFile& file : files) {
+    if (OurTitle(file.path) != file.title) ++wrong;
+#ifdef TBP_HAVE_TAGLIB
+    if (TagLibTitle(file.path) != file.title) ++wrong;
+#endif
+  }
+  std::printf("%zu files, %zu wrong titles\n", files.size(), wrong);
+#ifndef TBP_HAVE_TAGLIB
+  std::printf("TagLib not found: its benchmark is skipped\n");
+#endif
+
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  const auto rate = [&](const char* name) {
+    const auto found = reporter.filesPerSecond.find(name);
+    return found == reporter.filesPerSecond.end() ? 0.0 : found->second;
+  };
+  const double ours = rate("BM_TID3v2_Title/real_time");
+  const double floor = rate("BM_Floor_OpenRead20Close/real_time");
+  const double taglib = rate("BM_TagLib_Title/real_time");
+  std::printf("\nfiles/s: TID3v2 %.0f, floor %.0f", ours, floor);
+  if (taglib > 0) std::printf(", TagLib %.0f", taglib);
+  std::printf("\n");
+  if (ours > 0 && floor > 0) {
+    std::printf("floor / TID3v2 = %.2f (goal: at most 3)\n", floor / ours);
+  }
+  if (ours > 0 && taglib > 0) {
+    std::printf("TID3v2 / TagLib = %.2f (goal: at least 3)\n", ours / taglib);
+  }
+  return wrong == 0 ? 0 : 1;
+}

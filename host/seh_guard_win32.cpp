@@ -1,0 +1,72 @@
+// A vectored handler sees the plug-in's exception first. It copies the message, then resumes
+// the thread in Landing(), which puts the structured-exception chain back as it was when the
+// guarded call began and jumps back to the guard with __builtin_longjmp.
+#include "host/seh_guard_win32.hpp"
+
+#include <windows.h>
+
+namespace tbp::host {
+
+namespace {
+
+struct Guard {
+  void* jump[5];
+  void* exceptionChain;  // NT_TIB::ExceptionList when the guarded call began
+  std::string message;
+};
+
+Guard* activeGuard = nullptr;  // the host runs one plug-in call at a time, on one thread
+
+// The head of the thread's structured-exception chain, at fs:[0] on 32-bit Windows.
+void* ExceptionChain() {
+  void* head = nullptr;
+  asm volatile("movl %%fs:0, %0" : "=r"(head));
+  return head;
+}
+void SetExceptionChain(void* head) { asm volatile("movl %0, %%fs:0" : : "r"(head) : "memory"); }
+
+[[noreturn]] void Landing() {
+  Guard* guard = activeGuard;
+  SetExceptionChain(guard->exceptionChain);
+  __builtin_longjmp(guard->jump, 1);
+}
+
+LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
+  const EXCEPTION_RECORD* record = info->ExceptionRecord;
+  if (activeGuard == nullptr || record->ExceptionCode != kPluginErrorCode) {
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  if (record->NumberParameters >= 2) {
+    const auto* text = reinterpret_cast<const char*>(record->ExceptionInformation[0]);
+    const auto length = static_cast<std::size_t>(record->ExceptionInformation[1]);
+    activeGuard->message.assign(text, length);
+  }
+  CONTEXT* context = info->ContextRecord;
+  context->Esp = (context->Esp - 512) & ~static_cast<DWORD>(15);
+  context->Eip = reinterpret_cast<DWORD>(&Landing);
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+void InstallHandlerOnce() {
+  static const PVOID handler = AddVectoredExceptionHandler(1, OnException);
+  (void)handler;
+}
+
+}  // namespace
+
+std::optional<std::string> CallCatchingPluginError(void (*call)(void*), void* context) {
+  InstallHandlerOnce();
+  Guard guard;
+  guard.exceptionChain = ExceptionChain();
+  Guard* const outer = activeGuard;
+  activeGuard = &guard;
+  if (__builtin_setjmp(guard.jump) == 0) {
+    call(context);
+    activeGuard = outer;
+    return std::nullopt;
+  }
+  activeGuard = outer;
+  return std::move(guard.message);
+}
+
+}  // namespace tbp::host

@@ -1,0 +1,103 @@
+#include "id3/id3v1.hpp"
+
+#include "common/text.hpp"
+
+namespace tbp {
+
+constexpr std::array<std::string_view, 148> GenreNames = {
+    // The ID3v1 list, 0 to 79.
+    "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz",
+    "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno",
+    "Industrial", "Alternative", "Ska", "Death Metal", "Pranks", "Soundtrack", "Euro-Techno",
+    "Ambient", "Trip-Hop", "Vocal", "Jazz+Funk", "Fusion", "Trance", "Classical", "Instrumental",
+    "Acid", "House", "Game", "Sound Clip", "Gospel", "Noise", "AlternRock", "Bass", "Soul", "Punk",
+    "Space", "Meditative", "Instrumental Pop", "Instrumental Rock", "Ethnic", "Gothic", "Darkwave",
+    "Techno-Industrial", "Electronic", "Pop-Folk", "Eurodance", "Dream", "Southern Rock", "Comedy",
+    "Cult", "Gangsta", "Top 40", "Christian Rap", "Pop/Funk", "Jungle", "Native American",
+    "Cabaret", "New Wave", "Psychadelic", "Rave", "Showtunes", "Trailer", "Lo-Fi", "Tribal",
+    "Acid Punk", "Acid Jazz", "Polka", "Retro", "Musical", "Rock & Roll", "Hard Rock",
+    // Winamp's extension, 80 to 147.
+    "Folk", "Folk-Rock", "National Folk", "Swing", "Fast Fusion", "Bebob", "Latin", "Revival",
+    "Celtic", "Bluegrass", "Avantgarde", "Gothic Rock", "Progessive Rock", "Psychedelic Rock",
+    "Symphonic Rock", "Slow Rock", "Big Band", "Chorus", "Easy Listening", "Acoustic", "Humour",
+    "Speech", "Chanson", "Opera", "Chamber Music", "Sonata", "Symphony", "Booty Bass", "Primus",
+    "Porn Groove", "Satire", "Slow Jam", "Club", "Tango", "Samba", "Folklore", "Ballad",
+    "Power Ballad", "Rhythmic Soul", "Freestyle", "Duet", "Punk Rock", "Drum Solo", "A capella",
+    "Euro-House", "Dance Hall", "Goa", "Drum & Bass", "Club-House", "Hardcore", "Terror", "Indie",
+    "BritPop", "Negerpunk", "Polsk Punk", "Beat", "Christian Gangsta Rap", "Heavy Metal",
+    "Black Metal", "Crossover", "Contemporary Christian", "Christian Rock", "Merengue", "Salsa",
+    "Trash Metal", "Anime", "JPop", "Synthpop"};
+
+constexpr bool NoEmptyGenreName() {
+  for (const std::string_view name : GenreNames) {
+    if (name.empty()) return false;
+  }
+  return true;
+}
+static_assert(NoEmptyGenreName() && GenreNames[0] == "Blues" && GenreNames[147] == "Synthpop");
+
+namespace {
+
+// Block layout: offsets and widths of the fields.
+constexpr std::size_t TitleOffset = 3;
+constexpr std::size_t ArtistOffset = 33;
+constexpr std::size_t AlbumOffset = 63;
+constexpr std::size_t YearOffset = 93;
+constexpr std::size_t CommentOffset = 97;
+constexpr std::size_t CommentEndOffset = 125;  // zero byte (or space) ending a 1.1 comment
+constexpr std::size_t TrackOffset = 126;
+constexpr std::size_t GenreOffset = 127;
+constexpr std::size_t TextWidth = 30;
+constexpr std::size_t YearWidth = 4;
+constexpr std::size_t V11CommentWidth = 28;
+
+// The field's bytes less the trailing bytes of value 32 or less; inner zero bytes stay.
+std::string Field(const TV1Block& block, std::size_t offset, std::size_t width) {
+  const std::string_view bytes(reinterpret_cast<const char*>(block.data()) + offset, width);
+  return std::string(TrimRightView(bytes));
+}
+
+}  // namespace
+
+bool ReadV1Block(std::string_view fileName, TV1Block& block, const FileOpener& open) {
+  const std::unique_ptr<IReadOnlyFile> file = open(fileName);
+  if (!file || file->Size() < V1BlockSize) return false;
+  return file->ReadAt(file->Size() - V1BlockSize, block) == V1BlockSize;
+}
+
+std::uint8_t V1Revision(const TV1Block& block) {
+  const std::uint8_t end = block[CommentEndOffset];
+  const std::uint8_t track = block[TrackOffset];
+  // Wider than the 1.1 convention: a space before a non-space byte also marks a track byte.
+  if ((end == 0 && track != 0) || (end == ' ' && track != ' ')) return 2;
+  return 1;
+}
+
+bool TID3v1::ReadTag(std::string_view fileName, const FileOpener& open) {
+  Clear();
+  TV1Block block;
+  if (!ReadV1Block(fileName, block, open)) return false;
+  if (block[0] != 'T' || block[1] != 'A' || block[2] != 'G') return true;
+
+  HasTag = true;
+  Revision = V1Revision(block);
+  Title = Field(block, TitleOffset, TextWidth);
+  Artist = Field(block, ArtistOffset, TextWidth);
+  Album = Field(block, AlbumOffset, TextWidth);
+  Year = Field(block, YearOffset, YearWidth);
+  if (Revision == 1) {
+    Comment = Field(block, CommentOffset, TextWidth);
+  } else {
+    Comment = Field(block, CommentOffset, V11CommentWidth);
+    Track = block[TrackOffset];
+  }
+  GenreCode = block[GenreOffset];
+  return true;
+}
+
+std::string TID3v1::GenreName() const {
+  if (GenreCode >= GenreNames.size()) return {};
+  return std::string(GenreNames[GenreCode]);
+}
+
+}  // namespace tbp

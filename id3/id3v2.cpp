@@ -1,0 +1,159 @@
+#include "id3/id3v2.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "common/text.hpp"
+
+namespace tbp {
+
+namespace {
+
+enum Slot : std::size_t {
+  TitleSlot,
+  ArtistSlot,
+  AlbumSlot,
+  TrackSlot,
+  YearSlot,
+  GenreSlot,
+  CommentSlot,
+  ComposerSlot,
+  OrigArtistSlot,
+  CopyrightSlot,
+  URLSlot,
+  EncodedBySlot
+};
+
+// COMM data starts with the encoding byte and a three-byte language code, which are dropped.
+constexpr std::size_t CommentSkip = 4;
+
+// Trimming for frame data: the zero fill behind short data is passed over eight bytes at a time
+// before the byte-wise trim.
+std::string_view TrimFilledView(std::string_view slot) {
+  constexpr char zeros[8] = {};
+  while (slot.size() >= 8 && std::memcmp(slot.data() + slot.size() - 8, zeros, 8) == 0) {
+    slot.remove_suffix(8);
+  }
+  return TrimView(slot);
+}
+
+std::string TrimFilled(std::string_view slot) {
+  return std::string(TrimFilledView(slot));
+}
+
+}  // namespace
+
+bool ReadV2Header(IReadOnlyFile& file, TagInfo& tag) {
+  std::array<std::uint8_t, V2HeaderSize> header{};
+  const std::size_t got = file.ReadAt(0, header);
+  std::copy_n(header.begin(), 3, tag.ID.begin());
+  tag.MajorVersion = header[3];
+  tag.MinorVersion = header[4];
+  tag.Flags = header[5];
+  std::copy_n(header.begin() + 6, 4, tag.SizeBytes.begin());
+  // Files of 2 GiB and more are counted as 2 GiB - 1 bytes, far above any tag size.
+  tag.FileSize = static_cast<std::int32_t>(
+      std::min<std::uint64_t>(file.Size(), std::numeric_limits<std::int32_t>::max()));
+  return got == V2HeaderSize;
+}
+
+bool ReadV2Header(std::string_view fileName, TagInfo& tag, const FileOpener& open) {
+  const std::unique_ptr<IReadOnlyFile> file = open(fileName);
+  return file && ReadV2Header(*file, tag);
+}
+
+std::int32_t V2TagSize(const TagInfo& tag) {
+  const auto& b = tag.SizeBytes;
+  const std::int32_t size = b[0] * (1 << 21) + b[1] * (1 << 14) + b[2] * (1 << 7) + b[3] +
+                            static_cast<std::int32_t>(V2HeaderSize);
+  return size > tag.FileSize ? 0 : size;
+}
+
+void WalkV2Frames(IReadOnlyFile& file, TagInfo& tag) {
+  const auto tagSize = static_cast<std::uint64_t>(std::max(V2TagSize(tag), 0));
+  const std::uint64_t fileSize = file.Size();
+  std::array<std::uint8_t, V2FrameHeaderSize> header;
+  std::array<std::uint8_t, V2FrameDataSize> data;
+  // Positions only ever grow: a frame size adds at most 2^32 - 1 to a 64-bit position.
+  std::uint64_t position = V2HeaderSize;
+  while (position < tagSize && position < fileSize) {
+    data.fill(0);
+    if (file.ReadAt(position, header) != header.size()) return;
+    // Anything but an uppercase letter ends the walk, such as the zero fill after the last frame.
+    if (header[0] < 'A' || header[0] > 'Z') return;
+    const std::uint64_t dataStart = position + V2FrameHeaderSize;
+    const std::uint32_t size = BigEndian32(std::span(header).subspan<4, 4>());
+    const std::size_t wanted = std::min<std::size_t>(size, data.size());
+    if (file.ReadAt(dataStart, std::span(data).first(wanted)) != wanted) return;
+    StoreFrame(std::string_view(reinterpret_cast<const char*>(header.data()), 4),
+               std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), tag);
+    position = dataStart + size;
+  }
+}
+
+void WalkV2Frames(std::string_view fileName, TagInfo& tag, const FileOpener& open) {
+  const std::unique_ptr<IReadOnlyFile> file = open(fileName);
+  if (!file) return;
+  WindowedFile windowed(*file);
+  WalkV2Frames(windowed, tag);
+}
+
+void StoreFrame(std::string_view frameID, std::string_view data, TagInfo& tag) {
+  const auto match = std::find(V2FrameIDs.begin(), V2FrameIDs.end(), frameID);
+  if (match != V2FrameIDs.end()) tag.Frames[match - V2FrameIDs.begin()] = data;
+}
+
+std::uint32_t BigEndian32(std::span<const std::uint8_t, 4> bytes) {
+  return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+         std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]};
+}
+
+std::int32_t TrackFromText(std::string_view text) {
+  const std::string_view trimmed = TrimFilledView(text);
+  const std::string_view number = trimmed.substr(0, trimmed.find('/'));
+  return TryStrToInt(number).value_or(0);
+}
+
+std::string GenreFromText(std::string_view text) {
+  std::string_view genre = TrimFilledView(text);
+  const std::size_t close = genre.rfind(')');
+  if (close != std::string_view::npos) genre.remove_prefix(close + 1);
+  return std::string(genre);
+}
+
+bool TID3v2::ReadTag(std::string_view fileName, const FileOpener& open) {
+  Clear();
+  // One opening serves the header and the frames; the file is closed on every return.
+  const std::unique_ptr<IReadOnlyFile> opened = open(fileName);
+  if (!opened) return false;
+  // The header, frame headers and short frame data lie close together: one window reads them.
+  WindowedFile file(*opened);
+  TagInfo tag;
+  if (!ReadV2Header(file, tag)) return false;
+  if (std::string_view(tag.ID.data(), tag.ID.size()) != "ID3") return true;
+
+  HasTag = true;
+  MajorVersion = tag.MajorVersion;
+  TagSize = V2TagSize(tag);
+  if (MajorVersion != 3 || TagSize == 0) return true;
+
+  WalkV2Frames(file, tag);
+  const auto& frames = tag.Frames;
+  Title = TrimFilled(frames[TitleSlot]);
+  Artist = TrimFilled(frames[ArtistSlot]);
+  Album = TrimFilled(frames[AlbumSlot]);
+  Track = static_cast<std::uint8_t>(TrackFromText(frames[TrackSlot]) & 0xFF);
+  Year = TrimFilled(frames[YearSlot]);
+  Genre = GenreFromText(frames[GenreSlot]);
+  const std::string_view comment = frames[CommentSlot];
+  Comment = comment.size() > CommentSkip ? TrimFilled(comment.substr(CommentSkip)) : std::string();
+  Composer = TrimFilled(frames[ComposerSlot]);
+  OrigArtist = TrimFilled(frames[OrigArtistSlot]);
+  Copyright = TrimFilled(frames[CopyrightSlot]);
+  URL = TrimFilled(frames[URLSlot]);
+  EncodedBy = TrimFilled(frames[EncodedBySlot]);
+  return true;
+}
+
+}  // namespace tbp

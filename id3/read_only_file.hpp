@@ -1,0 +1,75 @@
+// Read-only access to a file for the tag readers. A file is opened for reading only while other
+// programs keep full read and write access to it; it is closed when the object is destroyed.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace tbp {
+
+class IReadOnlyFile {
+ public:
+  virtual ~IReadOnlyFile() = default;
+
+  // Size of the file in bytes, taken when it was opened.
+  virtual std::uint64_t Size() const = 0;
+
+  // Reads up to buffer.size() bytes starting at offset and returns how many were read; fewer
+  // than asked only at the end of the file or on a read error. Never reads outside the file.
+  virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) = 0;
+};
+
+// Opens the named file, or returns nullptr when it cannot be opened (missing, not accessible,
+// not a plain file, empty name).
+using FileOpener = std::function<std::unique_ptr<IReadOnlyFile>(std::string_view fileName)>;
+
+// The platform's opener (POSIX natively, Win32 in the DLL).
+std::unique_ptr<IReadOnlyFile> OpenReadOnlyFile(std::string_view fileName);
+
+// Serves small reads from one window of up to WindowSize bytes fetched from another file, so a
+// run of nearby small reads (a tag header, frame headers, short frame data) costs one read of the
+// underlying file. A read outside the window fetches a new window starting at that read; reads
+// larger than the window go straight through.
+class WindowedFile final : public IReadOnlyFile {
+ public:
+  static constexpr std::size_t WindowSize = 512;
+
+  explicit WindowedFile(IReadOnlyFile& file) : file_(file) {}
+
+  std::uint64_t Size() const override { return file_.Size(); }
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
+
+ private:
+  IReadOnlyFile& file_;
+  std::array<std::uint8_t, WindowSize> window_;
+  std::uint64_t windowStart_ = 0;
+  std::size_t windowLength_ = 0;
+};
+
+// A file held in memory: for tests and fuzzing.
+class MemoryFile final : public IReadOnlyFile {
+ public:
+  explicit MemoryFile(std::span<const std::uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
+
+  std::uint64_t Size() const override { return bytes_.size(); }
+
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    if (offset >= bytes_.size()) return 0;
+    const auto start = static_cast<std::size_t>(offset);
+    const std::size_t count = std::min(buffer.size(), bytes_.size() - start);
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(start), count, buffer.begin());
+    return count;
+  }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace tbp

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Writes the plug-in's information page in English, Russian and Ukrainian as HTML files that a
+# browser shows correctly.
+#
+# The plug-in hands out its page in the system's ANSI code page and without a character-set
+# declaration. Each page is taken from the real DLL through tbphost under a Russian locale
+# (code page 1251), converted from Windows-1251 to UTF-8, and given <meta charset="utf-8">
+# right after <head>; nothing else changes. The stored language in the Wine prefix is restored
+# afterwards.
+#
+#   scripts/write-info-pages.sh OUTPUT_FOLDER [WIN32_BUILD_FOLDER]
+#
+# writes OUTPUT_FOLDER/info-page-english.html, info-page-russian.html, info-page-ukrainian.html.
+# WIN32_BUILD_FOLDER defaults to build/win32; TBP_WINEPREFIX picks the Wine prefix as for
+# scripts/wine-run.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+usage="usage: write-info-pages.sh OUTPUT_FOLDER [WIN32_BUILD_FOLDER]"
+out=${1:?$usage}
+build=${2:-$here/../build/win32}
+host_exe=$build/bin/tbphost.exe
+plugin=$build/bin/Plugin.TBP
+for file in "$host_exe" "$plugin"; do
+  if [ ! -f "$file" ]; then
+    echo "write-info-pages: $file is missing; build the win32 tree first" >&2
+    exit 1
+  fi
+done
+mkdir -p "$out"
+
+key='HKCU\Software\RIT\The Bat!'
+value=OVPluginLanguage
+
+# Wine under the Russian locale; the missing glibc locale only makes bash warn, so the warning
+# is dropped.
+wine_ru() {
+  env LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 "$here/wine-run" "$@" \
+    2> >(grep -v 'setlocale: LC_ALL: cannot change locale' >&2)
+}
+
+# Remember the stored language, and put it back however the script ends.
+previous=$("$here/wine-run" reg query "$key" /v "$value" 2>/dev/null | tr -d '\r' |
+  sed -n "s/^ *$value *REG_SZ *//p" || true)
+tmp=$(mktemp)
+finish() {
+  rm -f "$tmp"
+  if [ -n "$previous" ]; then
+    "$here/wine-run" reg add "$key" /v "$value" /t REG_SZ /d "$previous" /f >/dev/null 2>&1 || true
+  else
+    "$here/wine-run" reg delete "$key" /v "$value" /f >/dev/null 2>&1 || true
+  fi
+}
+trap finish EXIT
+
+for language in English Russian Ukrainian; do
+  "$here/wine-run" reg add "$key" /v "$value" /t REG_SZ /d "$language" /f >/dev/null 2>&1
+  # tbphost loads the Plugin.TBP that sits beside it.
+  wine_ru "$host_exe" page --raw >"$tmp"
+  if [ ! -s "$tmp" ]; then
+    echo "write-info-pages: the $language page came back empty" >&2
+    exit 1
+  fi
+  target=$out/info-page-${language,,}.html
+  iconv -f WINDOWS-1251 -t UTF-8 "$tmp" | sed 's|<head>|<head><meta charset="utf-8">|' >"$target"
+  echo "$target"
+done

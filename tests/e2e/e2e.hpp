@@ -1,0 +1,49 @@
+// Helpers for the end-to-end tests that run under Wine against the real Plugin.TBP.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/plugin_library_win32.hpp"
+
+namespace tbp::e2e {
+
+// Folder of the running test program (the build folder), with a trailing backslash.
+std::string BuildFolder();
+std::string PluginPath();
+std::string ToolPath(std::string_view exeName);
+
+// A fresh empty folder for one test, removed with everything in it when it goes out of scope.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }  // ends with a backslash
+  std::string File(std::string_view name) const { return path_ + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+void WriteBytes(const std::string& path, std::string_view bytes);
+std::optional<std::string> ReadBytes(const std::string& path);
+
+// Registry access for arranging and checking what the plug-in reads and writes.
+void SetRegistryString(HKEY root, const std::string& key, const std::string& name,
+                       const std::string& value, DWORD type = REG_SZ);
+void SetRegistryDword(HKEY root, const std::string& key, const std::string& name, DWORD value);
+std::optional<std::string> ReadRegistryString(HKEY root, const std::string& key,
+                                              const std::string& name);
+void DeleteRegistryTree(HKEY root, const std::string& key);
+
+inline constexpr char kLanguageKey[] = "Software\\RIT\\The Bat!";
+
+// Runs a command line and waits for it; its exit code.
+DWORD RunAndWait(const std::string& commandLine, DWORD timeoutMs = 60000);
+
+}  // namespace tbp::e2e

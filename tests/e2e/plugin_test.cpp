@@ -1,0 +1,291 @@
+// The entry points, the dispatcher and the language setting through the real Plugin.TBP.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "e2e.hpp"
+
+using namespace tbp::e2e;
+using tbp::host::HostProvider;
+using tbp::host::MacroOutcome;
+using tbp::host::PluginLibrary;
+
+namespace {
+
+constexpr std::int32_t kResultCode = 213213;
+const std::string kName = "Orvane\x92s plugin";
+
+// A page of memory with the given protection, released at the end.
+class Page {
+ public:
+  explicit Page(DWORD protection, DWORD allocation = MEM_COMMIT | MEM_RESERVE) {
+    address_ = static_cast<char*>(VirtualAlloc(nullptr, 4096, allocation, PAGE_READWRITE));
+    std::memset(address_, 0xCC, 4096);
+    DWORD old = 0;
+    VirtualProtect(address_, 4096, protection, &old);
+  }
+  ~Page() { VirtualFree(address_, 0, MEM_RELEASE); }
+  char* get() const { return address_; }
+
+ private:
+  char* address_ = nullptr;
+};
+
+void ClearLanguage() { DeleteRegistryTree(HKEY_CURRENT_USER, kLanguageKey); }
+
+}  // namespace
+
+TEST(Exports, ConstantAnswers) {
+  PluginLibrary plugin(PluginPath());
+  const auto& x = plugin.exports();
+  char buffer[128];
+
+  EXPECT_EQ(x.GetName(nullptr, 0), 15);
+  std::memset(buffer, 0xCC, sizeof buffer);
+  EXPECT_EQ(x.GetName(buffer, 100), 15);
+  EXPECT_EQ(std::string(buffer, 15), kName);
+  EXPECT_EQ(static_cast<unsigned char>(buffer[15]), 0xCC);  // no terminating zero
+
+  std::memset(buffer, 0xCC, sizeof buffer);
+  EXPECT_EQ(x.GetVersion(buffer, 2), 2);
+  EXPECT_EQ(std::string(buffer, 3), "1.\xCC");
+  EXPECT_EQ(plugin.Version(), "1.8");
+
+  std::memset(buffer, 0xCC, sizeof buffer);
+  EXPECT_EQ(x.GetMacroList(buffer, 0), 0);
+  EXPECT_EQ(static_cast<unsigned char>(buffer[0]), 0xCC);
+  EXPECT_EQ(x.GetMacroList(buffer, -1), 127);
+  EXPECT_EQ(x.GetMacroList(nullptr, 500), 127);
+  const std::string list = plugin.MacroList();
+  ASSERT_EQ(list.size(), 127u);
+  EXPECT_EQ(list[6], '\x0A');
+  EXPECT_EQ(list[7], '\x0D');
+  EXPECT_EQ(list.back(), 'O');
+  EXPECT_EQ(plugin.MacroNames(),
+            (std::vector<std::string>{"WINAMP", "NEWYEAR", "WINDOWS", "VIDEO", "CPU_NAME",
+                                      "CPU_FQ", "RAM", "WA_PLAY", "WA_PAUSE", "WA_STOP",
+                                      "DISKSPACE", "LYRIC", "DAYSTO", "WA_TRACK", "TAGINFO"}));
+
+  EXPECT_EQ(plugin.Status(), 0);
+  EXPECT_EQ(plugin.NeedConfig(), 1);
+  plugin.Initialize();
+  EXPECT_EQ(plugin.Status(), 0);
+  EXPECT_EQ(plugin.NeedConfig(), 1);
+  EXPECT_EQ(plugin.Name(), kName);
+  plugin.Finalize();
+}
+
+TEST(Exports, BuffersThatCannotBeWrittenGiveZero) {
+  PluginLibrary plugin(PluginPath());
+  const auto& x = plugin.exports();
+  const Page readOnly(PAGE_READONLY);
+  const Page noAccess(PAGE_NOACCESS);
+  EXPECT_EQ(x.GetName(readOnly.get(), 15), 0);
+  EXPECT_EQ(static_cast<unsigned char>(readOnly.get()[0]), 0xCC);
+  EXPECT_EQ(x.GetMacroList(noAccess.get(), 200), 0);
+  EXPECT_EQ(x.GetVersion(reinterpret_cast<char*>(16), 3), 0);
+  // A buffer whose end runs into memory that cannot be written.
+  const Page writable(PAGE_READWRITE);
+  EXPECT_EQ(x.GetName(writable.get() + 4096 - 4, 15), 0);
+  EXPECT_EQ(x.GetName(writable.get() + 4096 - 15, 15), 15);
+  // Still alive, still answering.
+  EXPECT_EQ(plugin.Name(), kName);
+}
+
+TEST(ExecMacro, CompletesWithTheResultCode) {
+  PluginLibrary plugin(PluginPath());
+  plugin.Initialize();
+  for (const char* name : {"RAM", "ram", "NOPE", "WA_PLAY", "WA_PAUSE", "WA_STOP"}) {
+    const MacroOutcome outcome = plugin.Exec(name, {});
+    EXPECT_TRUE(outcome.completed) << name;
+    EXPECT_EQ(outcome.returned, kResultCode);
+    EXPECT_EQ(outcome.resultCode, kResultCode);
+    EXPECT_EQ(outcome.setTextCalls, 1);
+    EXPECT_EQ(outcome.resultReferences, 0);
+    EXPECT_EQ(outcome.paramReferences, 0);
+    EXPECT_FALSE(outcome.resultAddressWasNull);
+  }
+  for (const char* name : {"ram", "NOPE", "WA_PLAY", "WA_PAUSE", "WA_STOP"}) {
+    EXPECT_EQ(plugin.Exec(name, {}).text, "") << name;
+  }
+  // Length 0 and a negative length give the empty name.
+  HostProvider result, params;
+  MacroOutcome empty = plugin.ExecWith("RAM", 0, &result, &params);
+  EXPECT_TRUE(empty.completed);
+  EXPECT_EQ(empty.text, "");
+  empty = plugin.ExecWith("RAM", -3, &result, &params);
+  EXPECT_TRUE(empty.completed);
+  EXPECT_EQ(empty.text, "");
+  plugin.Finalize();
+}
+
+TEST(ExecMacro, ConversionErrorsReachTheHost) {
+  PluginLibrary plugin(PluginPath());
+  plugin.Initialize();
+  const struct {
+    const char* name;
+    std::vector<std::string> params;
+    const char* message;
+  } rows[] = {
+      {"LYRIC", {"2 "}, "'2 ' is not a valid integer value"},
+      {"LYRIC", {"abc"}, "'abc' is not a valid integer value"},
+      {"LYRIC", {}, "'' is not a valid integer value"},
+      {"TAGINFO", {" two ", "3", "Title"}, "'two' is not a valid integer value"},
+      {"DAYSTO", {"2/30/2005"}, "'2/30/2005' is not a valid date"},
+      {"DAYSTO", {"7.01.2005"}, "'7.01.2005' is not a valid date"},  // M/d/yyyy here
+      {"DAYSTO", {}, "'' is not a valid date"},
+  };
+  for (const auto& row : rows) {
+    const MacroOutcome outcome = plugin.Exec(row.name, row.params);
+    EXPECT_FALSE(outcome.completed) << row.name;
+    ASSERT_TRUE(outcome.error) << row.name;
+    EXPECT_EQ(*outcome.error, row.message);
+    EXPECT_EQ(outcome.setTextCalls, 0);
+    EXPECT_EQ(outcome.resultReferences, 0);
+    EXPECT_EQ(outcome.paramReferences, 0);
+  }
+  // The host goes on: the next call works.
+  EXPECT_TRUE(plugin.Exec("LYRIC", {" 2"}).completed);
+  EXPECT_TRUE(plugin.Exec("DAYSTO", {"1/7/2005"}).completed);
+  plugin.Finalize();
+}
+
+TEST(RuExecMacro, DatesFollowDayMonthYear) {
+  PluginLibrary plugin(PluginPath());
+  plugin.Initialize();
+  EXPECT_TRUE(plugin.Exec("DAYSTO", {"7.01.2005"}).completed);
+  EXPECT_TRUE(plugin.Exec("DAYSTO", {"7.01"}).completed);
+  const MacroOutcome february = plugin.Exec("DAYSTO", {"31.02.2005"});
+  ASSERT_TRUE(february.error);
+  EXPECT_EQ(*february.error, "'31.02.2005' is not a valid date");
+  plugin.Finalize();
+}
+
+TEST(ExecMacro, HostileArgumentsGetDefinedAnswers) {
+  PluginLibrary plugin(PluginPath());
+  const auto exec = plugin.exports().ExecMacro;
+  HostProvider result, params;
+  // Null providers: no hand-over is possible, but the call completes.
+  EXPECT_EQ(exec("RAM", 3, nullptr, nullptr), kResultCode);
+  // A name that cannot be read counts as no name.
+  EXPECT_EQ(plugin.ExecWith(nullptr, 6, &result, &params).text, "");
+  const Page noAccess(PAGE_NOACCESS);
+  MacroOutcome unreadable = plugin.ExecWith(noAccess.get(), 3, &result, &params);
+  EXPECT_TRUE(unreadable.completed);
+  EXPECT_EQ(unreadable.text, "");
+  EXPECT_EQ(result.references, 0);
+  EXPECT_EQ(params.references, 0);
+}
+
+TEST(Language, WaTrackReadsTheStoredLanguage) {
+  const struct {
+    std::optional<std::string> stored;
+    DWORD type;
+    const char* name;
+  } rows[] = {
+      {std::nullopt, REG_SZ, "English"},
+      {"Ukrainian", REG_SZ, "Ukrainian"},
+      {"RUSSIAN", REG_SZ, "Russian"},
+      {"rUsSiAn", REG_EXPAND_SZ, "Russian"},
+      {" Russian", REG_SZ, "English"},
+      {"Rus", REG_SZ, "English"},
+      {"English", REG_SZ, "English"},
+      {"", REG_SZ, "English"},
+  };
+  PluginLibrary plugin(PluginPath());
+  for (const auto& row : rows) {
+    ClearLanguage();
+    if (row.stored) {
+      SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", *row.stored, row.type);
+    }
+    EXPECT_EQ(plugin.Exec("WA_TRACK", {}).text, row.name) << row.stored.value_or("(none)");
+  }
+  ClearLanguage();
+  SetRegistryDword(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", 2);
+  EXPECT_EQ(plugin.Exec("WA_TRACK", {}).text, "English");
+  ClearLanguage();
+}
+
+namespace {
+
+// Answers the setup command's boxes from another thread: the first with the given action, the
+// second with OK. Records the first box's text.
+struct BoxAnswerer {
+  enum class Action { Yes, No, Cancel, Close };
+  Action action;
+  std::string questionText;
+  std::string questionCaption;
+  bool noticeShown = false;
+  std::string noticeText;
+
+  static HWND WaitForBox(const char* caption) {
+    for (int i = 0; i < 400; ++i) {
+      if (HWND box = FindWindowA("#32770", caption)) return box;
+      Sleep(25);
+    }
+    return nullptr;
+  }
+
+  static DWORD WINAPI Run(LPVOID self) {
+    auto* answerer = static_cast<BoxAnswerer*>(self);
+    if (HWND box = WaitForBox("Settings")) {
+      char text[512] = {};
+      GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+      answerer->questionText = text;
+      answerer->questionCaption = "Settings";
+      switch (answerer->action) {
+        case Action::Yes: PostMessageA(box, WM_COMMAND, IDYES, 0); break;
+        case Action::No: PostMessageA(box, WM_COMMAND, IDNO, 0); break;
+        case Action::Cancel: PostMessageA(box, WM_COMMAND, IDCANCEL, 0); break;
+        case Action::Close: PostMessageA(box, WM_CLOSE, 0, 0); break;
+      }
+    }
+    if (HWND notice = WaitForBox("Information")) {
+      char text[512] = {};
+      GetDlgItemTextA(notice, 0xFFFF, text, sizeof text);
+      answerer->noticeText = text;
+      answerer->noticeShown = true;
+      PostMessageA(notice, WM_COMMAND, IDOK, 0);
+    }
+    return 0;
+  }
+};
+
+}  // namespace
+
+TEST(Setup, AnswersStoreTheLanguage) {
+  using Action = BoxAnswerer::Action;
+  const struct {
+    Action action;
+    const char* stored;
+    const char* waTrack;
+  } rows[] = {
+      {Action::Yes, "Ukrainian", "Ukrainian"},
+      {Action::No, "Russian", "Russian"},
+      {Action::Cancel, "English", "English"},
+      {Action::Close, "English", "English"},
+  };
+  PluginLibrary plugin(PluginPath());
+  for (const auto& row : rows) {
+    ClearLanguage();
+    SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", "Russian");
+    plugin.Initialize();
+    const auto languageBefore = plugin.Exec("WA_TRACK", {}).text;
+    BoxAnswerer answerer{row.action, {}, {}, false, {}};
+    HANDLE thread = CreateThread(nullptr, 0, BoxAnswerer::Run, &answerer, 0, nullptr);
+    const auto error = plugin.Setup();
+    WaitForSingleObject(thread, 20000);
+    CloseHandle(thread);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(answerer.questionText,
+              "Press YES to use Ukrainian language\n\rPress NO to use Russian language\n\r"
+              "Press Cancel to use English language");
+    EXPECT_TRUE(answerer.noticeShown);
+    EXPECT_EQ(answerer.noticeText, "Please, restart The Bat! to see Information on this Language");
+    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage"), row.stored);
+    EXPECT_EQ(languageBefore, "Russian");
+    EXPECT_EQ(plugin.Exec("WA_TRACK", {}).text, row.waTrack);  // read again, no restart
+    plugin.Finalize();
+  }
+  ClearLanguage();
+}

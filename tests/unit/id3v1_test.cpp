@@ -1,0 +1,241 @@
+#include "id3/id3v1.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "id3_test_files.hpp"
+
+using namespace tbp;
+using tbp::testing::TempFile;
+using namespace std::string_literals;
+
+namespace {
+
+std::string Padded(std::string_view text, std::size_t width) {
+  std::string field(text.substr(0, width));
+  field.resize(width, '\0');
+  return field;
+}
+
+// A 128-byte ID3v1 block; `comment` covers bytes 97 to 126 (comment, and in the 1.1 layout
+// the end byte and the track byte).
+std::string V1Block(std::string_view title, std::string_view artist, std::string_view album,
+                    std::string_view year, std::string_view comment, char genre) {
+  return "TAG"s +                // marker
+         Padded(title, 30) +     // title
+         Padded(artist, 30) +    // artist
+         Padded(album, 30) +     // album
+         Padded(year, 4) +       // year
+         Padded(comment, 30) +   // comment, end byte, track byte
+         std::string(1, genre);  // genre number
+}
+
+TID3v1 Read(std::string_view bytes) {
+  const TempFile file(bytes);
+  TID3v1 tag;
+  EXPECT_TRUE(tag.ReadTag(file.Path()));
+  return tag;
+}
+
+void ExpectCleared(const TID3v1& tag) {
+  EXPECT_FALSE(tag.HasTag);
+  EXPECT_EQ(tag.Revision, 1);
+  EXPECT_EQ(tag.Title, "");
+  EXPECT_EQ(tag.Artist, "");
+  EXPECT_EQ(tag.Album, "");
+  EXPECT_EQ(tag.Year, "");
+  EXPECT_EQ(tag.Comment, "");
+  EXPECT_EQ(tag.Track, 0);
+  EXPECT_EQ(tag.GenreCode, 255);
+  EXPECT_EQ(tag.GenreName(), "");
+}
+
+}  // namespace
+
+TEST(ID3v1, ReadsTheLast128BytesOfAFile) {
+  const std::string audio(1000, '\xFF');
+  const TID3v1 tag = Read(audio + V1Block("Song", "Band", "Record", "1999", "Fine", 17));
+  EXPECT_TRUE(tag.HasTag);
+  EXPECT_EQ(tag.Revision, 1);
+  EXPECT_EQ(tag.Title, "Song");
+  EXPECT_EQ(tag.Artist, "Band");
+  EXPECT_EQ(tag.Album, "Record");
+  EXPECT_EQ(tag.Year, "1999");
+  EXPECT_EQ(tag.Comment, "Fine");
+  EXPECT_EQ(tag.Track, 0);
+  EXPECT_EQ(tag.GenreCode, 17);
+  EXPECT_EQ(tag.GenreName(), "Rock");
+}
+
+TEST(ID3v1, AFileThatIsOnlyTheTagIsRead) {
+  EXPECT_EQ(Read(V1Block("Only", "", "", "", "", 0)).Title, "Only");
+}
+
+TEST(ID3v1, UnreadableFilesFailAndLeaveTheObjectCleared) {
+  const TempFile tooShort(V1Block("Song", "", "", "", "", 0).substr(1));  // 127 bytes
+  const TempFile empty("");
+  const std::string missing = tooShort.Path() + ".missing";
+  const std::string directory = std::filesystem::temp_directory_path().string();
+  for (const std::string& name : {tooShort.Path(), empty.Path(), missing, directory, ""s}) {
+    TID3v1 tag = Read(V1Block("Earlier", "Read", "", "2000", "", 3));
+    EXPECT_FALSE(tag.ReadTag(name)) << name;
+    ExpectCleared(tag);
+  }
+}
+
+TEST(ID3v1, AFileNameWithAZeroByteNamesNoFile) {
+  const TempFile file(V1Block("Song", "", "", "", "", 0));
+  TID3v1 tag;
+  EXPECT_FALSE(tag.ReadTag(file.Path() + "\0junk"s));
+}
+
+TEST(ID3v1, TheMarkerIsCaseSensitive) {
+  std::string block = V1Block("Song", "", "", "", "", 17);
+  for (const char* marker : {"tag", "Tag", "TAg", "TA\0"}) {
+    block.replace(0, 3, marker, 3);
+    const TID3v1 tag = Read(block);
+    ExpectCleared(tag);
+  }
+}
+
+struct LayoutCase {
+  const char* name;
+  char byte124, byte125, byte126;
+  int revision;
+  std::string comment;
+  int track;
+};
+
+TEST(ID3v1, TheCommentEndAndTrackBytesChooseTheLayout) {
+  const std::string comment28 = "Comment of twenty-eight byte";  // 28 bytes
+  ASSERT_EQ(comment28.size(), 28u);
+  const LayoutCase cases[] = {
+      {"both zero", 'e', '\0', '\0', 1, comment28, 0},
+      {"zero then track", 'e', '\0', '\x07', 2, comment28, 7},
+      {"space then letter", 'e', ' ', 'x', 2, comment28, 120},
+      {"both spaces", 'e', ' ', ' ', 1, comment28, 0},
+      {"space then zero", 'e', ' ', '\0', 2, comment28, 0},
+      {"zero then space", 'e', '\0', ' ', 2, comment28, 32},
+      {"letter then track byte", 'e', 'z', '\x07', 1, comment28 + "z", 0},
+      {"letter at 124, zeros after", 'Q', '\0', '\0', 1, "Comment of twenty-eight bytQ", 0},
+  };
+  for (const LayoutCase& c : cases) {
+    std::string comment = comment28;
+    comment[27] = c.byte124;
+    comment += c.byte125;
+    comment += c.byte126;
+    const TID3v1 tag = Read(V1Block("", "", "", "", comment, 0));
+    EXPECT_EQ(tag.Revision, c.revision) << c.name;
+    EXPECT_EQ(tag.Comment, c.comment) << c.name;
+    EXPECT_EQ(tag.Track, c.track) << c.name;
+  }
+}
+
+TEST(ID3v1, V1RevisionLooksOnlyAtBytes125And126) {
+  TV1Block block{};
+  EXPECT_EQ(V1Revision(block), 1);
+  block[126] = 1;
+  EXPECT_EQ(V1Revision(block), 2);
+  block[125] = 'a';
+  EXPECT_EQ(V1Revision(block), 1);
+  block[125] = ' ';
+  EXPECT_EQ(V1Revision(block), 2);
+  block[126] = ' ';
+  EXPECT_EQ(V1Revision(block), 1);
+}
+
+struct TextCase {
+  const char* name;
+  std::string field;
+  std::string text;
+};
+
+TEST(ID3v1, TextsLoseOnlyTrailingBytesUpTo32) {
+  const TextCase cases[] = {
+      {"inner zero byte stays", "AB\0CD"s, "AB\0CD"s},
+      {"all spaces", std::string(30, ' '), ""},
+      {"leading spaces stay", "  Song  ", "  Song"},
+      {"control bytes after", "Song\t\r\n\x01", "Song"},
+      {"full width", std::string(30, 'x'), std::string(30, 'x')},
+      {"high bytes stay", "\xC8\xE3\xF0\xE0\xFF", "\xC8\xE3\xF0\xE0\xFF"},
+  };
+  for (const TextCase& c : cases) {
+    const TID3v1 tag = Read(V1Block(c.field, c.field, c.field, "", c.field, 0));
+    EXPECT_EQ(tag.Title, c.text) << c.name;
+    EXPECT_EQ(tag.Artist, c.text) << c.name;
+    EXPECT_EQ(tag.Album, c.text) << c.name;
+  }
+  EXPECT_EQ(Read(V1Block("", "", "", "99\0\0"s, "", 0)).Year, "99");
+  EXPECT_EQ(Read(V1Block("", "", "", "2001", "", 0)).Year, "2001");
+}
+
+TEST(ID3v1, GenreNamesByNumber) {
+  const std::pair<int, const char*> names[] = {
+      {0, "Blues"},
+      {17, "Rock"},
+      {29, "Jazz+Funk"},
+      {40, "AlternRock"},
+      {62, "Pop/Funk"},
+      {64, "Native American"},
+      {67, "Psychadelic"},
+      {71, "Lo-Fi"},
+      {78, "Rock & Roll"},
+      {79, "Hard Rock"},
+      {80, "Folk"},
+      {81, "Folk-Rock"},
+      {85, "Bebob"},
+      {90, "Avantgarde"},
+      {92, "Progessive Rock"},
+      {93, "Psychedelic Rock"},
+      {100, "Humour"},
+      {123, "A capella"},
+      {125, "Dance Hall"},
+      {127, "Drum & Bass"},
+      {128, "Club-House"},
+      {129, "Hardcore"},
+      {132, "BritPop"},
+      {136, "Christian Gangsta Rap"},
+      {144, "Trash Metal"},
+      {146, "JPop"},
+      {147, "Synthpop"},
+      {148, ""},
+      {200, ""},
+      {255, ""},
+  };
+  for (const auto& [code, name] : names) {
+    TID3v1 tag;
+    tag.GenreCode = static_cast<std::uint8_t>(code);
+    EXPECT_EQ(tag.GenreName(), name) << code;
+  }
+}
+
+TEST(ID3v1, ReadingAgainStartsFromTheClearedState) {
+  const TempFile tagged(V1Block("Song", "Band", "", "", std::string(28, 'c') + "\0\x05"s, 5));
+  const TempFile untagged(std::string(200, 'x'));
+  TID3v1 tag;
+  ASSERT_TRUE(tag.ReadTag(tagged.Path()));
+  EXPECT_EQ(tag.Track, 5);
+  ASSERT_TRUE(tag.ReadTag(untagged.Path()));
+  ExpectCleared(tag);
+}
+
+TEST(ID3v1, ReadV1BlockNeedsAtLeast128Bytes) {
+  TV1Block block;
+  for (std::size_t size : {0u, 1u, 127u}) {
+    const std::string bytes(size, 'x');
+    const FileOpener open = [&](std::string_view) {
+      return std::make_unique<MemoryFile>(
+          std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    };
+    EXPECT_FALSE(ReadV1Block("any", block, open)) << size;
+  }
+  const std::string bytes = std::string(5, 'a') + std::string(128, 'b');
+  const FileOpener open = [&](std::string_view) {
+    return std::make_unique<MemoryFile>(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  };
+  ASSERT_TRUE(ReadV1Block("any", block, open));
+  EXPECT_EQ(block.front(), 'b');
+  EXPECT_EQ(block.back(), 'b');
+}
