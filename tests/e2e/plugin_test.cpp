@@ -289,3 +289,24 @@ TEST(Setup, AnswersStoreTheLanguage) {
   }
   ClearLanguage();
 }
+
+TEST(Exports, VersionResource) {
+  const std::string path = PluginPath();
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+  ASSERT_GT(size, 0u);
+  std::string data(size, '\0');
+  ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, data.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010008u);     // 1.8
+  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010008u);
+  char* text = nullptr;
+  ASSERT_TRUE(VerQueryValueA(data.data(), "\\StringFileInfo\\040904E4\\FileVersion",
+                             reinterpret_cast<void**>(&text), &length));
+  EXPECT_STREQ(text, "1.8");
+  ASSERT_TRUE(VerQueryValueA(data.data(), "\\StringFileInfo\\040904E4\\FileDescription",
+                             reinterpret_cast<void**>(&text), &length));
+  EXPECT_GT(std::strlen(text), 10u);
+}
