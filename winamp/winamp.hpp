@@ -23,4 +23,8 @@ bool GetPlaylistFileName(std::int32_t position, std::string& fileName);
 void ClearPlaylistAttributes();
 void RestorePlaylistAttributes();
 
+// The playlist file's attributes as they were when the plug-in started; all ones when they
+// could not be read (no folder, no file).
+extern std::uint32_t SavedPlaylistAttributes;
+
 }  // namespace tbp

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "winamp/playlist.hpp"
+
+using namespace tbp;
+using namespace std::string_literals;
+
+namespace {
+
+// The playlist's bytes, handed out at most `piece` bytes per read so that lines straddle the
+// reader's chunks; counts what was read.
+class MemorySource final : public IPlaylistSource {
+ public:
+  explicit MemorySource(std::string bytes, std::size_t piece = SIZE_MAX)
+      : bytes_(std::move(bytes)), piece_(piece) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t count = std::min({size, piece_, bytes_.size() - offset_});
+    std::memcpy(buffer, bytes_.data() + offset_, count);
+    offset_ += count;
+    return count;
+  }
+  std::size_t offset() const { return offset_; }
+
+ private:
+  std::string bytes_;
+  std::size_t piece_;
+  std::size_t offset_ = 0;
+};
+
+// Read sizes that put chunk ends inside lines, at line ends and between CR and LF.
+constexpr std::size_t kPieces[] = {1, 2, 3, 7, SIZE_MAX};
+
+const std::string kExtended =
+    "#EXTM3U\r\n"
+    "#EXTINF:123,Artist - Song, Part 1, Live\r\n"
+    "C:\\Music\\a.mp3\r\n"
+    "#EXTINF:200,Second\r\n"
+    "C:\\Music\\b.mp3\r\n"
+    "#EXTINF:-1,Third\r\n"
+    "C:\\Music\\c.mp3\r\n";
+
+struct TitleCase {
+  const char* what;
+  std::string bytes;
+  std::int32_t position;
+  std::string title;
+};
+
+struct FileCase {
+  const char* what;
+  std::string bytes;
+  std::int32_t position;
+  std::optional<std::string> file;
+};
+
+}  // namespace
+
+TEST(PlaylistTitle, FollowsTheLineRules) {
+  const TitleCase cases[] = {
+      {"first entry: commas after the first one stay", kExtended, 1, "Artist - Song, Part 1, Live"},
+      {"second entry", kExtended, 2, "Second"},
+      {"last entry", kExtended, 3, "Third"},
+      {"past the end: the last comment line", kExtended, 4, "Third"},
+      {"far past the end", kExtended, INT32_MAX, "Third"},
+      {"position 0 reads nothing", kExtended, 0, ""},
+      {"negative position", kExtended, -1, ""},
+      {"lowest position", kExtended, INT32_MIN, ""},
+      {"entry without its own line: the header, whole", "#EXTM3U\na.mp3\n", 1, "#EXTM3U"},
+      {"entry without its own line: the earlier entry's", "#EXTM3U\n#EXTINF:1,One\na.mp3\nb.mp3\n",
+       2, "One"},
+      {"header only, past the end", "#EXTM3U", 1, "#EXTM3U"},
+      {"blank and indented lines do not shift positions",
+       "#EXTM3U\n\n \t#EXTINF:1,One\n\t  a.mp3\n\n\n   \n\r\n#EXTINF:2,Two\n b.mp3\n", 2, "Two"},
+      {"an indented # line is a comment line", "  \t#EXTINF:1,One\n  #x,Two\na.mp3\n", 1, "Two"},
+      {"# later in a line makes no comment", "#EXTINF:1,One\na#b.mp3\n#EXTINF:2,Two\nc\n", 1,
+       "One"},
+      {"no comment lines", "a.mp3\nb.mp3\nc.mp3", 2, ""},
+      {"empty file", "", 1, ""},
+      {"only blanks and control bytes", " \r\n\t\n\x01\x1F ", 1, ""},
+      {"zero bytes are skipped like blanks", "\0\0#EXTINF:1,Z\n\0a.mp3\n"s, 1, "Z"},
+      {"carriage returns are dropped anywhere", "#EXTINF:1,O\rne\r\r\na.mp3\r\n", 1, "One"},
+      {"a carriage return alone ends no line", "#EXTINF:1,One\ra.mp3\r#EXTINF:2,Two\r", 1,
+       "Onea.mp3#EXTINF:2,Two"},
+      {"Ctrl-Z ends the file", "#EXTINF:1,One\na.mp3\n\x1A#EXTINF:2,Two\nb.mp3\n", 2, "One"},
+      {"Ctrl-Z ends the file inside a line", "#EXTINF:1,One\na.mp3\n#EXTINF:2,Tw\x1Ao\nb.mp3\n", 2,
+       "Tw"},
+      {"trailing blanks and inner control bytes stay", "#EXTINF:1,A\tB  \na.mp3\n", 1, "A\tB  "},
+      {"a comma at the end leaves nothing", "#EXTINF:1,\na.mp3\n", 1, ""},
+      {"Windows-1251 bytes stay", "#EXTINF:1,\xC8\xE3\xF0\xE0, \xFF\na.mp3\n", 1,
+       "\xC8\xE3\xF0\xE0, \xFF"},
+      {"no final line feed", "#EXTINF:1,One\na.mp3\n#EXTINF:2,Two\nb.mp3", 2, "Two"},
+  };
+  for (const TitleCase& c : cases) {
+    for (const std::size_t piece : kPieces) {
+      MemorySource source(c.bytes, piece);
+      EXPECT_EQ(PlaylistTitle(source, c.position), c.title) << c.what << ", piece " << piece;
+    }
+  }
+}
+
+TEST(PlaylistFileName, FollowsTheLineRules) {
+  const FileCase cases[] = {
+      {"first entry", kExtended, 1, "C:\\Music\\a.mp3"},
+      {"second entry", kExtended, 2, "C:\\Music\\b.mp3"},
+      {"last entry", kExtended, 3, "C:\\Music\\c.mp3"},
+      {"past the end", kExtended, 4, std::nullopt},
+      {"position 0", kExtended, 0, std::nullopt},
+      {"negative position", kExtended, -2, std::nullopt},
+      {"no comment lines", "a.mp3\nb.mp3\nc.mp3", 3, "c.mp3"},
+      {"no comment lines, past the end", "a.mp3\nb.mp3\nc.mp3", 4, std::nullopt},
+      {"leading blanks skipped, trailing kept, relative path as it is",
+       "#EXTM3U\n\n\t  ..\\a b.mp3 \t\r\n", 1, "..\\a b.mp3 \t"},
+      {"blank and indented lines do not shift positions",
+       "\n  a.mp3\n\n\t#EXTINF:1,x\n\n   b.mp3\n", 2, "b.mp3"},
+      {"carriage returns are dropped anywhere", "a\r.mp3\r\r\n", 1, "a.mp3"},
+      {"Ctrl-Z ends the file",
+       "a.mp3\n\x1A"
+       "b.mp3\n",
+       2, std::nullopt},
+      {"Ctrl-Z ends the entry line", "a.mp3\nb.m\x1Ap3\n", 2, "b.m"},
+      {"Ctrl-Z first",
+       "\x1A"
+       "a.mp3\n",
+       1, std::nullopt},
+      {"empty file", "", 1, std::nullopt},
+      {"zero bytes inside the line stay", "a\0b.mp3\n"s, 1, "a\0b.mp3"s},
+  };
+  for (const FileCase& c : cases) {
+    for (const std::size_t piece : kPieces) {
+      MemorySource source(c.bytes, piece);
+      EXPECT_EQ(PlaylistFileName(source, c.position), c.file) << c.what << ", piece " << piece;
+    }
+  }
+}
+
+TEST(PlaylistLineReader, LinesAcrossChunksOfAnySize) {
+  const std::string bytes = "  first line\r\n\n\t#second\nthird, longer than a chunk\n \n";
+  const std::vector<std::string> expected = {"first line\r", "#second",
+                                             "third, longer than a chunk"};
+  for (std::size_t chunk = 1; chunk <= bytes.size() + 1; ++chunk) {
+    MemorySource source(bytes);
+    PlaylistLineReader reader(source, chunk);
+    std::vector<std::string> lines;
+    while (const auto line = reader.NextLine()) lines.emplace_back(*line);
+    EXPECT_EQ(lines, expected) << "chunk " << chunk;
+    EXPECT_FALSE(reader.NextLine());
+  }
+}
+
+TEST(PlaylistLineReader, ReadsOnlyAsFarAsTheEntryAsked) {
+  std::string bytes = "#EXTM3U\r\n";
+  for (int i = 0; i < 20000; ++i) bytes += "#EXTINF:100,Some title\r\nC:\\Music\\song.mp3\r\n";
+  ASSERT_GT(bytes.size(), 4 * PlaylistLineReader::kChunkSize);
+  MemorySource near(bytes);
+  EXPECT_EQ(PlaylistTitle(near, 2), "Some title");
+  EXPECT_LE(near.offset(), PlaylistLineReader::kChunkSize);
+  MemorySource file(bytes);
+  EXPECT_EQ(PlaylistFileName(file, 3), "C:\\Music\\song.mp3");
+  EXPECT_LE(file.offset(), PlaylistLineReader::kChunkSize);
+}
+
+TEST(PlaylistLineReader, ReadFailuresReachTheCaller) {
+  struct FailingSource final : IPlaylistSource {
+    std::size_t Read(char*, std::size_t) override { throw std::runtime_error("read error"); }
+  } source;
+  EXPECT_THROW(PlaylistTitle(source, 1), std::runtime_error);
+  EXPECT_EQ(PlaylistTitle(source, 0), "");  // nothing is read for position 0
+}
+
+TEST(FolderFromUninstallString, CutsBackToTheLastBackslash) {
+  const struct {
+    std::string uninstall;
+    std::string folder;
+  } cases[] = {
+      {"\"C:\\Program Files\\Winamp\\UninstWA.exe\"", "C:\\Program Files\\Winamp\\"},
+      {"C:\\Program Files\\Winamp\\UninstWA.exe", "C:\\Program Files\\Winamp\\"},
+      {"\"C:\\Winamp\\UninstWA.exe\" /S", "C:\\Winamp\\"},
+      {"C:\\Winamp\\", "C:\\Winamp\\"},
+      {"\\", "\\"},
+      {"UninstWA.exe", ""},
+      {"\"UninstWA.exe\"", ""},
+      {"\"", ""},
+      {"", ""},
+      {"\"\"C:\\x\\y.exe", "\"C:\\x\\"},    // only one leading quote is removed
+      {" \"C:\\x\\y.exe\"", " \"C:\\x\\"},  // a quote that is not first stays
+      {"C:/Winamp/UninstWA.exe", ""},       // only backslashes count
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FolderFromUninstallString(c.uninstall), c.folder) << c.uninstall;
+  }
+}
