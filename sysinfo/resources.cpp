@@ -111,7 +111,7 @@ std::string PlainDecimalText(double value, char decimalSeparator) {
 
   std::string text;
   if (scientific.front() == '-') {
-    text = "-";
+    text.push_back('-');
     scientific.remove_prefix(1);
   }
   const std::size_t exponentAt = scientific.find('e');
