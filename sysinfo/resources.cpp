@@ -58,8 +58,14 @@ long double RoundHalfEven(long double value) {
 }
 
 // The x87 work runs in calls the compiler cannot see into, so none of it moves out of the
-// TExtendedPrecision scope around the call.
-[[gnu::noipa]] double RoundToHundredthsExtended(double value) {
+// TExtendedPrecision scope around the call (clang knows no noipa; noinline serves there).
+#if defined(__clang__)
+#define TBP_OPAQUE_CALL [[gnu::noinline]]
+#else
+#define TBP_OPAQUE_CALL [[gnu::noipa]]
+#endif
+
+TBP_OPAQUE_CALL double RoundToHundredthsExtended(double value) {
   const long double quotient = static_cast<long double>(value) / kHundredth;
   return StoredAsDouble(RoundHalfEven(quotient) * kHundredth);
 }
@@ -69,7 +75,7 @@ struct TScaledSize {
   std::size_t unitIndex;
 };
 
-[[gnu::noipa]] TScaledSize ScaleSizeExtended(std::uint64_t bytes) {
+TBP_OPAQUE_CALL TScaledSize ScaleSizeExtended(std::uint64_t bytes) {
   long double value = static_cast<long double>(bytes);  // exact: 64-bit significand
   std::size_t unitIndex = 0;
   while (value > kUnitStep) {
