@@ -1,0 +1,147 @@
+// One host process makes 10,000 macro calls mixing every macro name but CPU_FQ, with the player
+// stand-in running and then gone, with good and bad parameters. Afterwards the process holds no
+// more handles or memory than a small bound above what it held after the first 100 calls, and
+// the playlist file has its attributes back.
+#include <gtest/gtest.h>
+
+#include <psapi.h>
+
+#include <functional>
+#include <optional>
+
+#include "e2e.hpp"
+#include "winamp_fixtures.hpp"
+
+using namespace tbp::e2e;
+using tbp::host::MacroOutcome;
+using tbp::host::PluginLibrary;
+
+namespace {
+
+struct Usage {
+  DWORD handles = 0;
+  SIZE_T privateBytes = 0;
+};
+
+// Counts the process's open handles by asking about every handle value in turn (Wine's
+// GetProcessHandleCount answers 0).
+DWORD OpenHandles() {
+  DWORD count = 0;
+  for (std::uintptr_t value = 4; value < 4 * 65536; value += 4) {
+    DWORD flags = 0;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+  }
+  return count;
+}
+
+Usage CurrentUsage() {
+  Usage usage;
+  usage.handles = OpenHandles();
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  usage.privateBytes = counters.PagefileUsage;
+  return usage;
+}
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+struct SoakCall {
+  const char* name;
+  std::vector<std::string> params;
+  // Checks a completed call's text; no check means the call must end with this error instead.
+  std::function<bool(const std::string&)> textIsRight;
+  const char* error = nullptr;
+};
+
+}  // namespace
+
+TEST(Soak, TenThousandCallsLeakNothing) {
+  TempFolder folder;
+  const std::string song = folder.File("one.mp3");
+  WriteBytes(song, TaggedMp3("Soak One"));
+  const ScopedUninstall uninstall(UninstallerIn(folder.path()));
+  const ScopedLanguage language;
+  SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", "English");
+
+  std::optional<FakeAmp> player;
+  player.emplace(folder.path(), std::vector<std::string>{"--state", "1", "--entry",
+                                                         "Soak One|" + song});
+  // The playlist exists, read-only and hidden, before the plug-in starts.
+  SendMessageA(player->window(), WM_USER, 0, 120);
+  const std::string playlist = folder.File("Winamp.m3u");
+  ASSERT_TRUE(SetFileAttributesA(playlist.c_str(),
+                                 FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+
+  const auto any = [](const std::string&) { return true; };
+  const auto empty = [](const std::string& t) { return t.empty(); };
+  const std::vector<SoakCall> calls = {
+      {"WINAMP", {}, [](const std::string& t) { return StartsWith(t, "Winamp "); }},
+      {"NEWYEAR", {}, AllDigits},
+      {"WINDOWS", {}, [](const std::string& t) { return StartsWith(t, "Win"); }},
+      {"VIDEO", {}, any},
+      {"CPU_NAME", {}, any},
+      {"RAM", {}, [](const std::string& t) { return t.size() > 3 && t.substr(t.size() - 3) == " MB"; }},
+      {"WA_PLAY", {}, empty},
+      {"WA_PAUSE", {}, empty},
+      {"WA_STOP", {}, empty},
+      {"WA_TRACK", {}, [](const std::string& t) { return t == "English"; }},
+      {"DISKSPACE", {"C"}, [](const std::string& t) { return !t.empty() && t != "ERROR!"; }},
+      {"DISKSPACE", {"Q", "true"}, [](const std::string& t) { return t == "ERROR!"; }},
+      {"LYRIC", {"1"}, [](const std::string& t) { return t.size() > 20 && t.back() == '.'; }},
+      {"LYRIC", {"x"}, nullptr, "'x' is not a valid integer value"},
+      {"DAYSTO", {"1/7/2030"}, AllDigits},
+      {"DAYSTO", {"2/30/2030"}, nullptr, "'2/30/2030' is not a valid date"},
+      {"TAGINFO", {"2", song, "Title"}, [](const std::string& t) { return t == "Soak One"; }},
+      {"TAGINFO", {"1", folder.File("missing.mp3"), "Title"},
+       [](const std::string& t) { return t == "Incorrect Track Number or File Name"; }},
+      {"TAGINFO", {"two", "1", "Title"}, nullptr, "'two' is not a valid integer value"},
+      {"NO_SUCH_MACRO", {"1"}, empty},
+  };
+
+  constexpr int kCalls = 10000;
+  constexpr DWORD kHandleSlack = 8;
+  constexpr SIZE_T kMemorySlack = 4 * 1024 * 1024;
+  std::optional<Usage> baseline;
+  int wrong = 0;
+  {
+    PluginLibrary plugin(PluginPath());
+    plugin.Initialize();
+    EXPECT_EQ(GetFileAttributesA(playlist.c_str()) &
+                  (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+              0u);
+    for (int i = 0; i < kCalls; ++i) {
+      if (i == kCalls / 2) player.reset();  // the second half runs without a player
+      const SoakCall& call = calls[static_cast<std::size_t>(i) % calls.size()];
+      const MacroOutcome outcome = plugin.Exec(call.name, call.params);
+      const bool right =
+          call.error != nullptr
+              ? (!outcome.completed && outcome.error == std::string(call.error))
+              : (outcome.completed && outcome.returned == 213213 && call.textIsRight(outcome.text));
+      if (!right && ++wrong <= 5) {
+        ADD_FAILURE() << "call " << i << " " << call.name << " gave '" << outcome.text << "' "
+                      << outcome.error.value_or("");
+      }
+      if (outcome.resultReferences != 0 || outcome.paramReferences != 0) ++wrong;
+      if (i == 99) baseline = CurrentUsage();
+    }
+    const Usage after = CurrentUsage();
+    ASSERT_TRUE(baseline);
+    EXPECT_GT(baseline->handles, 0u);
+    EXPECT_LE(after.handles, baseline->handles + kHandleSlack);
+    EXPECT_LE(after.privateBytes, baseline->privateBytes + kMemorySlack)
+        << "grew from " << baseline->privateBytes << " to " << after.privateBytes;
+    plugin.Finalize();
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(GetFileAttributesA(playlist.c_str()) &
+                (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+            static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  SetFileAttributesA(playlist.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
