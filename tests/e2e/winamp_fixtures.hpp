@@ -1,6 +1,8 @@
 // The Winamp stand-in and the registry around it, for end-to-end tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <stdexcept>
 #include <string>
