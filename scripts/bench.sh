@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs every benchmark and prints one table: each figure beside its floor or peer, measured
+# side by side in the same run.
+#   playlist lookup  (native)  entry 100,000 of a 100,000-entry M3U against a memchr line count
+#   tag reads        (native)  titles of ~2,000 MP3 files: TID3v2 against TagLib and a 20-byte read
+#   one macro call   (Wine)    TBP_ExecMacro("RAM") with a 20,000-entry playlist against a plain read
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+scripts/install-deps.sh
+cmake --preset native >/dev/null && cmake --build --preset native -j "$(nproc)" >/dev/null
+cmake --preset win32 >/dev/null && cmake --build --preset win32 -j "$(nproc)" >/dev/null
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+echo "running playlist_bench ..." >&2
+build/native/bench/playlist_bench --benchmark_color=false >"$out/playlist" 2>&1
+echo "running id3_bench (writes its corpus on the first run) ..." >&2
+build/native/bench/id3_bench --benchmark_color=false >"$out/id3" 2>&1
+echo "running exec_macro_bench under Wine ..." >&2
+scripts/wine-run build/win32/bin/exec_macro_bench.exe >"$out/exec" 2>/dev/null
+
+title=$(sed -nE 's/^title \/ floor = ([0-9.]+), file name \/ floor = ([0-9.]+).*/\1 \2/p' "$out/playlist")
+rates=$(sed -nE 's/^files\/s: TID3v2 ([0-9]+), floor ([0-9]+)(, TagLib ([0-9]+))?.*/\1 \2 \4/p' "$out/id3")
+exec_line=$(sed -nE 's/^TBP_ExecMacro\(RAM\) ([0-9]+) us, plain read ([0-9]+) us, ratio ([0-9.]+).*/\1 \2 \3/p' "$out/exec")
+first=$(sed -nE 's/^TBP_ExecMacro\(RAM\) with the first entry current: ([0-9]+) us.*/\1/p' "$out/exec")
+
+read -r title_ratio name_ratio <<<"$title"
+read -r ours floor taglib <<<"$rates"
+read -r macro_us read_us macro_ratio <<<"$exec_line"
+printf '\n| benchmark | figure | floor or peer | ratio | goal |\n|---|---|---|---|---|\n'
+printf '| playlist: title of entry 100,000 | - | memchr line count of the file | %s | at most 1.5 |\n' "$title_ratio"
+printf '| playlist: file name of entry 100,000 | - | memchr line count of the file | %s | at most 1.5 |\n' "$name_ratio"
+printf '| tags: TID3v2 title reads | %s files/s | TagLib %s files/s | %s | at least 3 |\n' \
+  "$ours" "${taglib:-n/a}" "$(awk -v a="$ours" -v b="${taglib:-0}" 'BEGIN{ if (b>0) printf "%.1f", a/b; else print "n/a" }')"
+printf '| tags: floor / TID3v2 | %s files/s | open + 20-byte read + close %s files/s | %s | at most 3 |\n' \
+  "$ours" "$floor" "$(awk -v a="$ours" -v b="$floor" 'BEGIN{ printf "%.2f", b/a }')"
+printf '| TBP_ExecMacro(RAM), 20,000 entries, Wine | %s us | plain read of the file %s us | %s | (reported) |\n' \
+  "$macro_us" "$read_us" "$macro_ratio"
+printf '| TBP_ExecMacro(RAM), first entry current, Wine | %s us | - | - | (reported) |\n' "$first"
