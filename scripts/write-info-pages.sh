@@ -8,16 +8,15 @@
 # right after <head>; nothing else changes. The stored language in the Wine prefix is restored
 # afterwards.
 #
-#   scripts/write-info-pages.sh OUTPUT_FOLDER [WIN32_BUILD_FOLDER]
+#   scripts/write-info-pages.sh [OUTPUT_FOLDER [WIN32_BUILD_FOLDER]]
 #
 # writes OUTPUT_FOLDER/info-page-english.html, info-page-russian.html, info-page-ukrainian.html.
-# WIN32_BUILD_FOLDER defaults to build/win32; TBP_WINEPREFIX picks the Wine prefix as for
-# scripts/wine-run.
+# OUTPUT_FOLDER defaults to dist; WIN32_BUILD_FOLDER to $TBP_BUILD or build/win32.
+# TBP_WINEPREFIX picks the Wine prefix as for scripts/wine-run.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-usage="usage: write-info-pages.sh OUTPUT_FOLDER [WIN32_BUILD_FOLDER]"
-out=${1:?$usage}
-build=${2:-$here/../build/win32}
+out=${1:-$here/../dist}
+build=${2:-${TBP_BUILD:-$here/../build/win32}}
 host_exe=$build/bin/tbphost.exe
 plugin=$build/bin/Plugin.TBP
 for file in "$host_exe" "$plugin"; do
@@ -27,6 +26,7 @@ for file in "$host_exe" "$plugin"; do
   fi
 done
 mkdir -p "$out"
+out=$(cd "$out" && pwd)
 
 key='HKCU\Software\RIT\The Bat!'
 value=OVPluginLanguage
@@ -52,6 +52,7 @@ finish() {
 }
 trap finish EXIT
 
+echo "== Information pages (UTF-8 copies of the plug-in's Windows-1251 pages)"
 for language in English Russian Ukrainian; do
   "$here/wine-run" reg add "$key" /v "$value" /t REG_SZ /d "$language" /f >/dev/null 2>&1
   # tbphost loads the Plugin.TBP that sits beside it.
