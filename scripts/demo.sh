@@ -12,7 +12,8 @@ mkdir -p dist
 cp build/win32/bin/Plugin.TBP dist/Plugin.TBP
 echo "== The plug-in is dist/Plugin.TBP"
 
-export LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
+# A Russian-language Windows: code page 1251 (so the verse shows), dd.MM.yyyy, decimal comma.
+export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
 host=scripts/tbphost
 # The player stand-in with a small playlist, when it has been built.
 if [ -x scripts/demo-player.sh ]; then
@@ -37,7 +38,7 @@ echo "== tbphost expand"
   'DISKSPACE(C):      %DISKSPACE(C)' \
   'DISKSPACE(C,true): %DISKSPACE(C,true)' \
   'NEWYEAR:           %NEWYEAR' \
-  'DAYSTO(1/7/2030):  %DAYSTO(1/7/2030)' \
+  'DAYSTO(7.01.2030): %DAYSTO(7.01.2030)' \
   'LYRIC(1):' '%LYRIC(1)'
 if [ -x scripts/write-info-pages.sh ]; then
   scripts/write-info-pages.sh

@@ -14,7 +14,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 xvfb xauth xdotool
   googletest libgtest-dev libbenchmark-dev
-  libtag1-dev python3-mutagen
+  libtag1-dev python3-mutagen locales
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -39,3 +39,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# The regional settings the tests and the demo run under (Wine takes its code page, date format
+# and decimal separator from them).
+for wanted in en_US ru_RU; do
+  if ! locale -a 2>/dev/null | grep -qix "$wanted.utf-\?8"; then
+    need_root "locale $wanted.UTF-8"
+    sed -i "s/^# *\($wanted.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+    grep -q "^$wanted.UTF-8 UTF-8" /etc/locale.gen || echo "$wanted.UTF-8 UTF-8" >> /etc/locale.gen
+    locale-gen >/dev/null
+  fi
+done
