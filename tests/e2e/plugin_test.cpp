@@ -310,3 +310,70 @@ TEST(Exports, VersionResource) {
                              reinterpret_cast<void**>(&text), &length));
   EXPECT_GT(std::strlen(text), 10u);
 }
+
+namespace {
+
+// Gives Everyone exactly `access` to the key (the owner keeps the right to change that).
+bool SetKeyAccess(const char* path, DWORD access) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, WRITE_DAC | READ_CONTROL, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = nullptr;
+  AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+  alignas(DWORD) BYTE aclBuffer[256];
+  auto* acl = reinterpret_cast<PACL>(aclBuffer);
+  InitializeAcl(acl, sizeof aclBuffer, ACL_REVISION);
+  AddAccessAllowedAce(acl, ACL_REVISION, access, everyone);
+  SECURITY_DESCRIPTOR descriptor;
+  InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
+  SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE);
+  const bool ok = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, &descriptor) == ERROR_SUCCESS;
+  FreeSid(everyone);
+  RegCloseKey(key);
+  return ok;
+}
+
+}  // namespace
+
+TEST(Language, KeyTheUserMayOnlyReadIsStillRead) {
+  PluginLibrary plugin(PluginPath());
+  ClearLanguage();
+  SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", "Russian");
+  ASSERT_TRUE(SetKeyAccess(kLanguageKey, KEY_READ));
+  HKEY full = nullptr;
+  const bool fullAccessRefused =
+      RegOpenKeyExA(HKEY_CURRENT_USER, kLanguageKey, 0, KEY_ALL_ACCESS, &full) != ERROR_SUCCESS;
+  if (full != nullptr) RegCloseKey(full);
+  const std::string language = plugin.Exec("WA_TRACK", {}).text;
+  SetKeyAccess(kLanguageKey, KEY_ALL_ACCESS);
+  ClearLanguage();
+  if (!fullAccessRefused) GTEST_SKIP() << "this registry does not enforce key access";
+  EXPECT_EQ(language, "Russian");
+}
+
+TEST(Setup, FailedRegistryWriteReachesTheHost) {
+  PluginLibrary plugin(PluginPath());
+  ClearLanguage();
+  SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", "English");
+  ASSERT_TRUE(SetKeyAccess(kLanguageKey, KEY_READ));
+  BoxAnswerer answerer{BoxAnswerer::Action::Yes, {}, {}, false, {}};
+  HANDLE thread = CreateThread(nullptr, 0, BoxAnswerer::Run, &answerer, 0, nullptr);
+  const auto error = plugin.Setup();
+  if (!answerer.noticeShown) {
+    // The notice box is not shown after a failed write: stop the answerer's wait for it.
+    TerminateThread(thread, 0);
+  }
+  WaitForSingleObject(thread, 20000);
+  CloseHandle(thread);
+  SetKeyAccess(kLanguageKey, KEY_ALL_ACCESS);
+  const auto stored = ReadRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage");
+  ClearLanguage();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(*error, "Error creating system registry entry");
+  EXPECT_FALSE(answerer.noticeShown);
+  EXPECT_EQ(stored, "English");
+  // The host goes on.
+  EXPECT_EQ(plugin.Name(), kName);
+}
