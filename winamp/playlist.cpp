@@ -14,11 +14,13 @@ PlaylistLineReader::PlaylistLineReader(IPlaylistSource& source, std::size_t chun
 
 bool PlaylistLineReader::Fill() {
   if (sourceDone_) return false;
-  const std::size_t unread = end_ - begin_;
-  if (begin_ > 0) {
-    if (unread > 0) std::memmove(buffer_.get(), buffer_.get() + begin_, unread);
-    begin_ = 0;
-    end_ = unread;
+  // Keep the unread bytes and the kept line, moved to the front.
+  const std::size_t from = keeping_ ? std::min(keptFrom_, begin_) : begin_;
+  if (from > 0) {
+    if (end_ > from) std::memmove(buffer_.get(), buffer_.get() + from, end_ - from);
+    begin_ -= from;
+    end_ -= from;
+    if (keeping_) keptFrom_ -= from;
   }
   if (capacity_ - end_ < chunkSize_) {
     // A line longer than what is held: make room for one more chunk.
@@ -35,8 +37,8 @@ bool PlaylistLineReader::Fill() {
     sourceDone_ = true;
     return false;
   }
-  if (const void* stop = std::memchr(fresh, kEndOfFile, got)) {
-    const auto kept = static_cast<std::size_t>(static_cast<const char*>(stop) - fresh);
+  if (const char* stop = FindByte(fresh, fresh + got, kEndOfFile); stop != fresh + got) {
+    const auto kept = static_cast<std::size_t>(stop - fresh);
     end_ += kept;
     sourceDone_ = true;
     return kept > 0;
@@ -54,8 +56,9 @@ std::optional<std::string_view> PlaylistLineReader::NextLineSlow() {
   std::size_t searched = 0;  // bytes after begin_ known to hold no line feed
   for (;;) {
     const char* const start = buffer_.get() + begin_;
-    if (const void* feed = std::memchr(start + searched, '\n', end_ - begin_ - searched)) {
-      const auto length = static_cast<std::size_t>(static_cast<const char*>(feed) - start);
+    const char* const limit = buffer_.get() + end_;
+    if (const char* feed = FindByte(start + searched, limit, '\n'); feed != limit) {
+      const auto length = static_cast<std::size_t>(feed - start);
       begin_ += length + 1;
       return std::string_view(start, length);
     }
@@ -82,18 +85,17 @@ std::string TitleFromCommentLine(std::string_view line) {
 
 std::string PlaylistTitle(IPlaylistSource& source, std::int32_t position) {
   PlaylistLineReader reader(source);
-  std::string comment;  // the last comment line read, as it stands
   std::int32_t count = 0;
   while (count < position) {
     const auto line = reader.NextLine();
     if (!line) break;
     if (IsCommentLine(*line)) {
-      comment.assign(*line);
+      reader.Keep(*line);  // the last comment line read, as it stands
     } else {
       ++count;
     }
   }
-  return TitleFromCommentLine(LineText(comment));
+  return TitleFromCommentLine(LineText(reader.Kept()));
 }
 
 std::optional<std::string> PlaylistFileName(IPlaylistSource& source, std::int32_t position) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/find_byte.hpp"
+
 namespace tbp {
 
 // The playlist file, in Winamp's folder.
@@ -42,13 +44,25 @@ class PlaylistLineReader {
     // Most lines start right after the previous line feed and end inside the bytes held.
     if (begin_ < end_ && !IsSkipped(buffer_[begin_])) {
       const char* const start = buffer_.get() + begin_;
-      if (const void* feed = std::memchr(start, '\n', end_ - begin_)) {
-        const auto length = static_cast<std::size_t>(static_cast<const char*>(feed) - start);
+      const char* const limit = buffer_.get() + end_;
+      if (const char* feed = FindByte(start, limit, '\n'); feed != limit) {
+        const auto length = static_cast<std::size_t>(feed - start);
         begin_ += length + 1;
         return std::string_view(start, length);
       }
     }
     return NextLineSlow();
+  }
+
+  // Keeps the bytes of `line`, a line this reader returned, valid across the reads that follow,
+  // until another line is kept; Kept() gives them (empty before any line was kept).
+  void Keep(std::string_view line) {
+    keptFrom_ = static_cast<std::size_t>(line.data() - buffer_.get());
+    keptLength_ = line.size();
+    keeping_ = true;
+  }
+  std::string_view Kept() const {
+    return keeping_ ? std::string_view(buffer_.get() + keptFrom_, keptLength_) : std::string_view();
   }
 
  private:
@@ -68,6 +82,9 @@ class PlaylistLineReader {
   std::size_t begin_ = 0;  // first unread byte
   std::size_t end_ = 0;    // end of the bytes read so far
   bool sourceDone_ = false;
+  bool keeping_ = false;     // a kept line lies before begin_, from keptFrom_
+  std::size_t keptFrom_ = 0;
+  std::size_t keptLength_ = 0;
 };
 
 // A line whose first byte is "#".

@@ -1,0 +1,47 @@
+// Finding one byte in a run of bytes, at memchr speed in both builds.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace tbp {
+
+// The first `byte` in [begin, end), or end when there is none, comparing a 32-bit word at a
+// time.
+inline const char* FindByteWordwise(const char* begin, const char* end, char byte) {
+  constexpr std::uint32_t kOnes = 0x01010101u;
+  constexpr std::uint32_t kHighs = 0x80808080u;
+  const std::uint32_t pattern = kOnes * static_cast<unsigned char>(byte);
+  while (begin < end && (reinterpret_cast<std::uintptr_t>(begin) & 3) != 0) {
+    if (*begin == byte) return begin;
+    ++begin;
+  }
+  for (; end - begin >= 8; begin += 8) {
+    std::uint32_t low, high;
+    std::memcpy(&low, begin, 4);
+    std::memcpy(&high, begin + 4, 4);
+    low ^= pattern;
+    high ^= pattern;
+    // A word holds the byte when one of its bytes became zero.
+    if ((((low - kOnes) & ~low) | ((high - kOnes) & ~high)) & kHighs) break;
+  }
+  for (; begin < end; ++begin) {
+    if (*begin == byte) return begin;
+  }
+  return end;
+}
+
+// The first `byte` in [begin, end), or end when there is none. glibc's memchr is fast; the
+// system memchr that MinGW links (msvcrt) goes a byte at a time, so there the wordwise search
+// serves.
+inline const char* FindByte(const char* begin, const char* end, char byte) {
+#if defined(_WIN32)
+  return FindByteWordwise(begin, end, byte);
+#else
+  const void* found = std::memchr(begin, static_cast<unsigned char>(byte),
+                                  static_cast<std::size_t>(end - begin));
+  return found != nullptr ? static_cast<const char*>(found) : end;
+#endif
+}
+
+}  // namespace tbp
