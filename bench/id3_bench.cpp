@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -103,10 +104,24 @@ void BM_TagLib_Title(benchmark::State& state) {
 }
 #endif
 
-BENCHMARK(BM_Floor_OpenRead20Close)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TID3v2_Title)->UseRealTime()->Unit(benchmark::kMicrosecond);
+// The fastest of the repetitions: on a shared machine the others mostly measure the neighbours.
+double Fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+constexpr int kRepetitions = 5;
+#define TBP_TITLE_BENCHMARK(function)        \
+  BENCHMARK(function)                        \
+      ->UseRealTime()                        \
+      ->Unit(benchmark::kMicrosecond)        \
+      ->Repetitions(kRepetitions)            \
+      ->ComputeStatistics("min", Fastest)    \
+      ->ReportAggregatesOnly(true)
+
+TBP_TITLE_BENCHMARK(BM_Floor_OpenRead20Close);
+TBP_TITLE_BENCHMARK(BM_TID3v2_Title);
 #ifdef TBP_HAVE_TAGLIB
-BENCHMARK(BM_TagLib_Title)->UseRealTime()->Unit(benchmark::kMicrosecond);
+TBP_TITLE_BENCHMARK(BM_TagLib_Title);
 #endif
 
 // Keeps the files-per-second figure of every benchmark for the ratios.
@@ -154,9 +169,10 @@ int main(int argc, char** argv) {
     const auto found = reporter.filesPerSecond.find(name);
     return found == reporter.filesPerSecond.end() ? 0.0 : found->second;
   };
-  const double ours = rate("BM_TID3v2_Title/real_time");
-  const double floor = rate("BM_Floor_OpenRead20Close/real_time");
-  const double taglib = rate("BM_TagLib_Title/real_time");
+  // The fastest repetitions: the machine is shared, single runs are noisy.
+  const double ours = rate("BM_TID3v2_Title/repeats:5/real_time_min");
+  const double floor = rate("BM_Floor_OpenRead20Close/repeats:5/real_time_min");
+  const double taglib = rate("BM_TagLib_Title/repeats:5/real_time_min");
   std::printf("\nfiles/s: TID3v2 %.0f, floor %.0f", ours, floor);
   if (taglib > 0) std::printf(", TagLib %.0f", taglib);
   std::printf("\n");
