@@ -4,11 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -110,12 +110,12 @@ double Fastest(const std::vector<double>& times) {
 }
 
 constexpr int kRepetitions = 5;
-#define TBP_TITLE_BENCHMARK(function)        \
-  BENCHMARK(function)                        \
-      ->UseRealTime()                        \
-      ->Unit(benchmark::kMicrosecond)        \
-      ->Repetitions(kRepetitions)            \
-      ->ComputeStatistics("min", Fastest)    \
+#define TBP_TITLE_BENCHMARK(function)     \
+  BENCHMARK(function)                     \
+      ->UseRealTime()                     \
+      ->Unit(benchmark::kMicrosecond)     \
+      ->Repetitions(kRepetitions)         \
+      ->ComputeStatistics("min", Fastest) \
       ->ReportAggregatesOnly(true)
 
 TBP_TITLE_BENCHMARK(BM_Floor_OpenRead20Close);

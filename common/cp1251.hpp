@@ -13,27 +13,48 @@ constexpr int Cp1251Byte(char32_t cp) {
   if (cp < 0x80) return static_cast<int>(cp);
   if (cp >= 0x0410 && cp <= 0x044F) return static_cast<int>(cp - 0x0410 + 0xC0);
   switch (cp) {
-    case 0x0401: return 0xA8;  // Ё
-    case 0x0451: return 0xB8;  // ё
-    case 0x0404: return 0xAA;  // Є
-    case 0x0454: return 0xBA;  // є
-    case 0x0406: return 0xB2;  // І
-    case 0x0456: return 0xB3;  // і
-    case 0x0407: return 0xAF;  // Ї
-    case 0x0457: return 0xBF;  // ї
-    case 0x0490: return 0xA5;  // Ґ
-    case 0x0491: return 0xB4;  // ґ
-    case 0x2019: return 0x92;  // ’
-    case 0x2018: return 0x91;  // ‘
-    case 0x201C: return 0x93;  // “
-    case 0x201D: return 0x94;  // ”
-    case 0x2013: return 0x96;  // –
-    case 0x2014: return 0x97;  // —
-    case 0x00AB: return 0xAB;  // «
-    case 0x00BB: return 0xBB;  // »
-    case 0x00A0: return 0xA0;  // no-break space
-    case 0x2116: return 0xB9;  // №
-    default: return -1;
+    case 0x0401:
+      return 0xA8;  // Ё
+    case 0x0451:
+      return 0xB8;  // ё
+    case 0x0404:
+      return 0xAA;  // Є
+    case 0x0454:
+      return 0xBA;  // є
+    case 0x0406:
+      return 0xB2;  // І
+    case 0x0456:
+      return 0xB3;  // і
+    case 0x0407:
+      return 0xAF;  // Ї
+    case 0x0457:
+      return 0xBF;  // ї
+    case 0x0490:
+      return 0xA5;  // Ґ
+    case 0x0491:
+      return 0xB4;  // ґ
+    case 0x2019:
+      return 0x92;  // ’
+    case 0x2018:
+      return 0x91;  // ‘
+    case 0x201C:
+      return 0x93;  // “
+    case 0x201D:
+      return 0x94;  // ”
+    case 0x2013:
+      return 0x96;  // –
+    case 0x2014:
+      return 0x97;  // —
+    case 0x00AB:
+      return 0xAB;  // «
+    case 0x00BB:
+      return 0xBB;  // »
+    case 0x00A0:
+      return 0xA0;  // no-break space
+    case 0x2116:
+      return 0xB9;  // №
+    default:
+      return -1;
   }
 }
 

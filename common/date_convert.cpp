@@ -44,17 +44,26 @@ class DateScanner {
   std::size_t pos_ = 0;
 };
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+bool IsLeapYear(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
 
 }  // namespace
 
 TDateOrder DateOrderFromFormat(std::string_view shortDateFormat) {
   for (char c : shortDateFormat) {
     switch (c) {
-      case 'd': case 'D': return TDateOrder::doDMY;
-      case 'y': case 'Y': return TDateOrder::doYMD;
-      case 'm': case 'M': return TDateOrder::doMDY;
-      default: break;
+      case 'd':
+      case 'D':
+        return TDateOrder::doDMY;
+      case 'y':
+      case 'Y':
+        return TDateOrder::doYMD;
+      case 'm':
+      case 'M':
+        return TDateOrder::doMDY;
+      default:
+        break;
     }
   }
   return TDateOrder::doMDY;
@@ -81,9 +90,18 @@ std::optional<CivilDate> TryStrToDate(std::string_view text, const DateSettings&
   if (threeNumbers) {
     int yearDigits = 0;
     switch (settings.order) {
-      case TDateOrder::doMDY: date = {n3, n1, n2}; yearDigits = d3; break;
-      case TDateOrder::doDMY: date = {n3, n2, n1}; yearDigits = d3; break;
-      case TDateOrder::doYMD: date = {n1, n2, n3}; yearDigits = d1; break;
+      case TDateOrder::doMDY:
+        date = {n3, n1, n2};
+        yearDigits = d3;
+        break;
+      case TDateOrder::doDMY:
+        date = {n3, n2, n1};
+        yearDigits = d3;
+        break;
+      case TDateOrder::doYMD:
+        date = {n1, n2, n3};
+        yearDigits = d1;
+        break;
     }
     if (yearDigits <= 2) {
       const int centuryBase = currentYear - 50;

@@ -38,8 +38,8 @@ inline const char* FindByte(const char* begin, const char* end, char byte) {
 #if defined(_WIN32)
   return FindByteWordwise(begin, end, byte);
 #else
-  const void* found = std::memchr(begin, static_cast<unsigned char>(byte),
-                                  static_cast<std::size_t>(end - begin));
+  const void* found =
+      std::memchr(begin, static_cast<unsigned char>(byte), static_cast<std::size_t>(end - begin));
   return found != nullptr ? static_cast<const char*>(found) : end;
 #endif
 }

@@ -3,7 +3,9 @@
 namespace tbp {
 
 namespace {
-constexpr bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+constexpr bool IsBlankOrControl(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
 
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -23,7 +25,9 @@ std::string_view TrimView(std::string_view text) {
   return TrimRightView(text);
 }
 
-std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
+std::string Trim(std::string_view text) {
+  return std::string(TrimView(text));
+}
 
 std::string UpperAscii(std::string_view text) {
   std::string result(text);
@@ -69,8 +73,8 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text) {
     if (magnitude > 2147483648ull) return std::nullopt;
   }
   if (!negative && magnitude > 2147483647ull) return std::nullopt;
-  const auto signedValue = negative ? -static_cast<std::int64_t>(magnitude)
-                                    : static_cast<std::int64_t>(magnitude);
+  const auto signedValue =
+      negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
   return static_cast<std::int32_t>(signedValue);
 }
 
@@ -81,6 +85,8 @@ std::string InvalidIntegerMessage(std::string_view text) {
   return message;
 }
 
-std::string DecimalText(std::int64_t value) { return std::to_string(value); }
+std::string DecimalText(std::int64_t value) {
+  return std::to_string(value);
+}
 
 }  // namespace tbp

@@ -53,9 +53,8 @@ class HostProvider : public ITBPDataProvider {
     ++setTextCalls;
     resultCode = code;
     resultAddressWasNull = text == nullptr;
-    result.assign(text != nullptr ? text : "", text != nullptr && textLength > 0
-                                                   ? static_cast<std::size_t>(textLength)
-                                                   : 0);
+    result.assign(text != nullptr ? text : "",
+                  text != nullptr && textLength > 0 ? static_cast<std::size_t>(textLength) : 0);
     return 0;
   }
   void TBP_STDCALL Reserved1() override {}

@@ -20,8 +20,7 @@ std::string Convert(std::string_view text, UINT from, UINT to) {
   const int wideLength =
       MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                      wideLength);
+  MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), wide.data(), wideLength);
   const int length =
       WideCharToMultiByte(to, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
   std::string result(static_cast<std::size_t>(length), '\0');
@@ -31,8 +30,12 @@ std::string Convert(std::string_view text, UINT from, UINT to) {
 
 }  // namespace
 
-std::string AnsiToUtf8(std::string_view text) { return Convert(text, CP_ACP, CP_UTF8); }
-std::string Utf8ToAnsi(std::string_view text) { return Convert(text, CP_UTF8, CP_ACP); }
+std::string AnsiToUtf8(std::string_view text) {
+  return Convert(text, CP_ACP, CP_UTF8);
+}
+std::string Utf8ToAnsi(std::string_view text) {
+  return Convert(text, CP_UTF8, CP_ACP);
+}
 
 PluginLibrary::PluginLibrary(const std::string& path) {
   module_ = LoadLibraryA(path.c_str());
@@ -57,7 +60,9 @@ PluginLibrary::PluginLibrary(const std::string& path) {
   }
 }
 
-PluginLibrary::~PluginLibrary() { FreeLibrary(module_); }
+PluginLibrary::~PluginLibrary() {
+  FreeLibrary(module_);
+}
 
 std::string PluginLibrary::FetchText(PluginExports::Copy copy) {
   const std::int32_t size = copy(nullptr, 0);

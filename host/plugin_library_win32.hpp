@@ -33,13 +33,13 @@ struct PluginExports {
 
 // How one TBP_ExecMacro call went, as the host saw it.
 struct MacroOutcome {
-  bool completed = false;           // returned normally
-  std::int32_t returned = 0;        // its result when it returned
-  std::optional<std::string> error; // the message of the plug-in's error exception
-  std::string text;                 // what SetText handed over
+  bool completed = false;            // returned normally
+  std::int32_t returned = 0;         // its result when it returned
+  std::optional<std::string> error;  // the message of the plug-in's error exception
+  std::string text;                  // what SetText handed over
   std::int32_t resultCode = 0;
   int setTextCalls = 0;
-  int resultReferences = 0;         // references still held after the call
+  int resultReferences = 0;  // references still held after the call
   int paramReferences = 0;
   bool resultAddressWasNull = false;
 };

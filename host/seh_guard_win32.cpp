@@ -23,7 +23,9 @@ void* ExceptionChain() {
   asm volatile("movl %%fs:0, %0" : "=r"(head));
   return head;
 }
-void SetExceptionChain(void* head) { asm volatile("movl %0, %%fs:0" : : "r"(head) : "memory"); }
+void SetExceptionChain(void* head) {
+  asm volatile("movl %0, %%fs:0" : : "r"(head) : "memory");
+}
 
 [[noreturn]] void Landing() {
   Guard* guard = activeGuard;

@@ -9,6 +9,7 @@
 // plug-in's own bytes). An error the plug-in raises is printed on standard error and the host
 // goes on.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 #include <exception>
@@ -31,11 +32,16 @@ void Write(HANDLE handle, std::string_view bytes) {
     bytes.remove_prefix(written);
   }
 }
-void Out(std::string_view text) { Write(GetStdHandle(STD_OUTPUT_HANDLE), text); }
-void Err(std::string_view text) { Write(GetStdHandle(STD_ERROR_HANDLE), text); }
+void Out(std::string_view text) {
+  Write(GetStdHandle(STD_OUTPUT_HANDLE), text);
+}
+void Err(std::string_view text) {
+  Write(GetStdHandle(STD_ERROR_HANDLE), text);
+}
 
 std::string WideToCodePage(const std::wstring& wide, UINT codePage) {
-  const int length = WideCharToMultiByte(codePage, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  const int length =
+      WideCharToMultiByte(codePage, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string text(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
   WideCharToMultiByte(codePage, 0, wide.c_str(), -1, text.data(), length, nullptr, nullptr);
   return text;
@@ -60,7 +66,8 @@ std::string DefaultPluginPath() {
 }
 
 int Usage() {
-  Err("usage: tbphost [--plugin PATH] [--no-init] info | page [--raw] | setup | expand TEMPLATE...\n");
+  Err("usage: tbphost [--plugin PATH] [--no-init] info | page [--raw] | setup | expand "
+      "TEMPLATE...\n");
   return 2;
 }
 

@@ -40,7 +40,8 @@ class Expander {
     const std::size_t start = pos_++;
     while (pos_ < text_.size() && IsNameChar(text_[pos_])) ++pos_;
     const std::string name(text_.substr(start + 1, pos_ - start - 1));
-    if (name.empty() || names_.count(name) == 0) return std::string(text_.substr(start, pos_ - start));
+    if (name.empty() || names_.count(name) == 0)
+      return std::string(text_.substr(start, pos_ - start));
     std::vector<std::string> params;
     if (pos_ < text_.size() && text_[pos_] == '(') {
       ++pos_;

@@ -56,8 +56,9 @@ bool RunSetup() {
   try {
     const HWND owner = GetActiveWindow();
     const std::string question(kSetupQuestionText);
-    const int answer = MessageBoxExA(owner, question.c_str(), std::string(kSetupQuestionCaption).c_str(),
-                                     kSetupQuestionStyle, 0);
+    const int answer =
+        MessageBoxExA(owner, question.c_str(), std::string(kSetupQuestionCaption).c_str(),
+                      kSetupQuestionStyle, 0);
     const TSetupAnswer setupAnswer = answer == IDYES      ? TSetupAnswer::Yes
                                      : answer == IDNO     ? TSetupAnswer::No
                                      : answer == IDCANCEL ? TSetupAnswer::Cancel
@@ -115,9 +116,13 @@ std::int32_t __stdcall TBP_GetMacroList(char* buffer, std::int32_t size) {
   return CopyToHostBuffer(kMacroList, buffer, size);
 }
 
-std::int32_t __stdcall TBP_GetStatus() { return 0; }
+std::int32_t __stdcall TBP_GetStatus() {
+  return 0;
+}
 
-std::int32_t __stdcall TBP_NeedConfig() { return 1; }
+std::int32_t __stdcall TBP_NeedConfig() {
+  return 1;
+}
 
 std::int32_t __stdcall TBP_GetInfo(char* buffer, std::int32_t size) {
   return CopyPage(buffer, size);
@@ -128,10 +133,9 @@ std::int32_t __stdcall TBP_Setup() {
   return 0;
 }
 
-std::int32_t __stdcall TBP_ExecMacro(const char* name,
-                                                           std::int32_t nameLength,
-                                                           ITBPDataProvider* resultProvider,
-                                                           ITBPDataProvider* paramProvider) {
+std::int32_t __stdcall TBP_ExecMacro(const char* name, std::int32_t nameLength,
+                                     ITBPDataProvider* resultProvider,
+                                     ITBPDataProvider* paramProvider) {
   if (!RunExecMacro(name, nameLength, resultProvider, paramProvider)) RaiseHostError();
   return MacroResultCode;
 }

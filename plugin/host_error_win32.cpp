@@ -12,7 +12,9 @@ std::string& HostErrorText() {
 }
 }  // namespace
 
-void SetHostErrorText(std::string message) { HostErrorText() = std::move(message); }
+void SetHostErrorText(std::string message) {
+  HostErrorText() = std::move(message);
+}
 
 void RaiseHostError() {
   const std::string& text = HostErrorText();

@@ -15,19 +15,29 @@ TPluginLanguage LanguageFromStoredText(std::string_view stored) {
 
 std::string_view LanguageName(TPluginLanguage language) {
   switch (language) {
-    case lgUkrainian: return "Ukrainian";
-    case lgRussian: return "Russian";
-    case lgEnglish: break;
+    case lgUkrainian:
+      return "Ukrainian";
+    case lgRussian:
+      return "Russian";
+    case lgEnglish:
+      break;
   }
   return "English";
 }
 
 bool LanguageForSetupAnswer(TSetupAnswer answer, TPluginLanguage& language) {
   switch (answer) {
-    case TSetupAnswer::Yes: language = lgUkrainian; return true;
-    case TSetupAnswer::No: language = lgRussian; return true;
-    case TSetupAnswer::Cancel: language = lgEnglish; return true;
-    case TSetupAnswer::Other: break;
+    case TSetupAnswer::Yes:
+      language = lgUkrainian;
+      return true;
+    case TSetupAnswer::No:
+      language = lgRussian;
+      return true;
+    case TSetupAnswer::Cancel:
+      language = lgEnglish;
+      return true;
+    case TSetupAnswer::Other:
+      break;
   }
   return false;
 }

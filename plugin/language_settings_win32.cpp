@@ -18,8 +18,7 @@ TPluginLanguage GetPluginLanguage() {
 }
 
 bool SetPluginLanguage(TPluginLanguage language) {
-  const auto key =
-      RegistryKey::Create(HKEY_CURRENT_USER, kLanguageKeyPath, KEY_READ | KEY_WRITE);
+  const auto key = RegistryKey::Create(HKEY_CURRENT_USER, kLanguageKeyPath, KEY_READ | KEY_WRITE);
   return key && key->WriteText(std::string(kLanguageValueName).c_str(), LanguageName(language));
 }
 

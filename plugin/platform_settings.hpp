@@ -8,9 +8,9 @@
 namespace tbp {
 
 struct TPlatformSettings {
-  DateSettings date;             // short date format order and date separator
-  char decimalSeparator = '.';   // LOCALE_SDECIMAL of the thread locale
-  std::string servicePack;       // szCSDVersion reported by GetVersionExA at load
+  DateSettings date;            // short date format order and date separator
+  char decimalSeparator = '.';  // LOCALE_SDECIMAL of the thread locale
+  std::string servicePack;      // szCSDVersion reported by GetVersionExA at load
 };
 
 extern TPlatformSettings PlatformSettings;

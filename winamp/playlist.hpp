@@ -82,7 +82,7 @@ class PlaylistLineReader {
   std::size_t begin_ = 0;  // first unread byte
   std::size_t end_ = 0;    // end of the bytes read so far
   bool sourceDone_ = false;
-  bool keeping_ = false;     // a kept line lies before begin_, from keptFrom_
+  bool keeping_ = false;  // a kept line lies before begin_, from keptFrom_
   std::size_t keptFrom_ = 0;
   std::size_t keptLength_ = 0;
 };

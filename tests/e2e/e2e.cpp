@@ -11,9 +11,13 @@ std::string BuildFolder() {
   return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
-std::string PluginPath() { return BuildFolder() + "Plugin.TBP"; }
+std::string PluginPath() {
+  return BuildFolder() + "Plugin.TBP";
+}
 
-std::string ToolPath(std::string_view exeName) { return BuildFolder() + std::string(exeName); }
+std::string ToolPath(std::string_view exeName) {
+  return BuildFolder() + std::string(exeName);
+}
 
 TempFolder::TempFolder() {
   char base[MAX_PATH] = {};
@@ -49,7 +53,9 @@ void RemoveTree(const std::string& folder) {
 }
 }  // namespace
 
-TempFolder::~TempFolder() { RemoveTree(path_); }
+TempFolder::~TempFolder() {
+  RemoveTree(path_);
+}
 
 void WriteBytes(const std::string& path, std::string_view bytes) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -63,8 +69,8 @@ void WriteBytes(const std::string& path, std::string_view bytes) {
 }
 
 std::optional<std::string> ReadBytes(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   std::string bytes(GetFileSize(file, nullptr), '\0');
   DWORD read = 0;
@@ -114,7 +120,9 @@ std::optional<std::string> ReadRegistryString(HKEY root, const std::string& key,
   return std::string(data, size > 0 ? size - 1 : 0);  // without the terminating zero
 }
 
-void DeleteRegistryTree(HKEY root, const std::string& key) { RegDeleteTreeA(root, key.c_str()); }
+void DeleteRegistryTree(HKEY root, const std::string& key) {
+  RegDeleteTreeA(root, key.c_str());
+}
 
 DWORD RunAndWait(const std::string& commandLine, DWORD timeoutMs) {
   STARTUPINFOA startup = {};

@@ -22,16 +22,20 @@ class MisreportingProvider : public HostProvider {
   MisreportingProvider(Mode mode, std::vector<std::string> params)
       : HostProvider(std::move(params)), mode_(mode) {}
 
-  std::int32_t TBP_STDCALL GetText(std::int32_t index, char* buffer,
-                                   std::int32_t size) override {
+  std::int32_t TBP_STDCALL GetText(std::int32_t index, char* buffer, std::int32_t size) override {
     const std::int32_t honest = HostProvider::GetText(index, buffer, size);
     if (index < 0 || static_cast<std::size_t>(index) >= params.size()) return honest;
     switch (mode_) {
-      case Mode::CopiesFewer: return buffer == nullptr ? honest : std::min(honest, 1);
-      case Mode::ClaimsMore: return buffer == nullptr ? honest : honest + 1000;
-      case Mode::ClaimsNegative: return buffer == nullptr ? honest : -7;
-      case Mode::ReportsHuge: return buffer == nullptr ? 0x7FFFFFFF : honest;
-      case Mode::CopiesNothing: return buffer == nullptr ? honest : 0;
+      case Mode::CopiesFewer:
+        return buffer == nullptr ? honest : std::min(honest, 1);
+      case Mode::ClaimsMore:
+        return buffer == nullptr ? honest : honest + 1000;
+      case Mode::ClaimsNegative:
+        return buffer == nullptr ? honest : -7;
+      case Mode::ReportsHuge:
+        return buffer == nullptr ? 0x7FFFFFFF : honest;
+      case Mode::CopiesNothing:
+        return buffer == nullptr ? honest : 0;
     }
     return honest;
   }
@@ -86,11 +90,11 @@ TEST(Hostile, ProvidersThatMisreportSizes) {
     std::vector<std::string> params;
     bool completes;
   } rows[] = {
-      {Mode::CopiesFewer, {"12"}, true},          // LYRIC(1)
+      {Mode::CopiesFewer, {"12"}, true},  // LYRIC(1)
       {Mode::ClaimsMore, {"2"}, true},
-      {Mode::ClaimsNegative, {"2"}, false},       // an empty text is no integer
+      {Mode::ClaimsNegative, {"2"}, false},  // an empty text is no integer
       {Mode::CopiesNothing, {"2"}, false},
-      {Mode::ReportsHuge, {"2"}, false},          // no memory for it: an error, not a crash
+      {Mode::ReportsHuge, {"2"}, false},  // no memory for it: an error, not a crash
   };
   for (const auto& row : rows) {
     HostProvider result;

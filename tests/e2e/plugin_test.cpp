@@ -31,7 +31,9 @@ class Page {
   char* address_ = nullptr;
 };
 
-void ClearLanguage() { DeleteRegistryTree(HKEY_CURRENT_USER, kLanguageKey); }
+void ClearLanguage() {
+  DeleteRegistryTree(HKEY_CURRENT_USER, kLanguageKey);
+}
 
 }  // namespace
 
@@ -62,9 +64,9 @@ TEST(Exports, ConstantAnswers) {
   EXPECT_EQ(list[7], '\x0D');
   EXPECT_EQ(list.back(), 'O');
   EXPECT_EQ(plugin.MacroNames(),
-            (std::vector<std::string>{"WINAMP", "NEWYEAR", "WINDOWS", "VIDEO", "CPU_NAME",
-                                      "CPU_FQ", "RAM", "WA_PLAY", "WA_PAUSE", "WA_STOP",
-                                      "DISKSPACE", "LYRIC", "DAYSTO", "WA_TRACK", "TAGINFO"}));
+            (std::vector<std::string>{"WINAMP", "NEWYEAR", "WINDOWS", "VIDEO", "CPU_NAME", "CPU_FQ",
+                                      "RAM", "WA_PLAY", "WA_PAUSE", "WA_STOP", "DISKSPACE", "LYRIC",
+                                      "DAYSTO", "WA_TRACK", "TAGINFO"}));
 
   EXPECT_EQ(plugin.Status(), 0);
   EXPECT_EQ(plugin.NeedConfig(), 1);
@@ -183,14 +185,10 @@ TEST(Language, WaTrackReadsTheStoredLanguage) {
     DWORD type;
     const char* name;
   } rows[] = {
-      {std::nullopt, REG_SZ, "English"},
-      {"Ukrainian", REG_SZ, "Ukrainian"},
-      {"RUSSIAN", REG_SZ, "Russian"},
-      {"rUsSiAn", REG_EXPAND_SZ, "Russian"},
-      {" Russian", REG_SZ, "English"},
-      {"Rus", REG_SZ, "English"},
-      {"English", REG_SZ, "English"},
-      {"", REG_SZ, "English"},
+      {std::nullopt, REG_SZ, "English"}, {"Ukrainian", REG_SZ, "Ukrainian"},
+      {"RUSSIAN", REG_SZ, "Russian"},    {"rUsSiAn", REG_EXPAND_SZ, "Russian"},
+      {" Russian", REG_SZ, "English"},   {"Rus", REG_SZ, "English"},
+      {"English", REG_SZ, "English"},    {"", REG_SZ, "English"},
   };
   PluginLibrary plugin(PluginPath());
   for (const auto& row : rows) {
@@ -234,10 +232,18 @@ struct BoxAnswerer {
       answerer->questionText = text;
       answerer->questionCaption = "Settings";
       switch (answerer->action) {
-        case Action::Yes: PostMessageA(box, WM_COMMAND, IDYES, 0); break;
-        case Action::No: PostMessageA(box, WM_COMMAND, IDNO, 0); break;
-        case Action::Cancel: PostMessageA(box, WM_COMMAND, IDCANCEL, 0); break;
-        case Action::Close: PostMessageA(box, WM_CLOSE, 0, 0); break;
+        case Action::Yes:
+          PostMessageA(box, WM_COMMAND, IDYES, 0);
+          break;
+        case Action::No:
+          PostMessageA(box, WM_COMMAND, IDNO, 0);
+          break;
+        case Action::Cancel:
+          PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+          break;
+        case Action::Close:
+          PostMessageA(box, WM_CLOSE, 0, 0);
+          break;
       }
     }
     if (HWND notice = WaitForBox("Information")) {
@@ -300,7 +306,7 @@ TEST(Exports, VersionResource) {
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010008u);     // 1.8
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010008u);  // 1.8
   EXPECT_EQ(fixed->dwProductVersionMS, 0x00010008u);
   char* text = nullptr;
   ASSERT_TRUE(VerQueryValueA(data.data(), "\\StringFileInfo\\040904E4\\FileVersion",

@@ -3,7 +3,6 @@
 // more handles or memory than a small bound above what it held after the first 100 calls, and
 // the playlist file has its attributes back.
 #include <gtest/gtest.h>
-
 #include <psapi.h>
 
 #include <functional>
@@ -71,13 +70,13 @@ TEST(Soak, TenThousandCallsLeakNothing) {
   SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", "English");
 
   std::optional<FakeAmp> player;
-  player.emplace(folder.path(), std::vector<std::string>{"--state", "1", "--entry",
-                                                         "Soak One|" + song});
+  player.emplace(folder.path(),
+                 std::vector<std::string>{"--state", "1", "--entry", "Soak One|" + song});
   // The playlist exists, read-only and hidden, before the plug-in starts.
   SendMessageA(player->window(), WM_USER, 0, 120);
   const std::string playlist = folder.File("Winamp.m3u");
-  ASSERT_TRUE(SetFileAttributesA(playlist.c_str(),
-                                 FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(
+      SetFileAttributesA(playlist.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
 
   const auto any = [](const std::string&) { return true; };
   const auto empty = [](const std::string& t) { return t.empty(); };
@@ -87,7 +86,9 @@ TEST(Soak, TenThousandCallsLeakNothing) {
       {"WINDOWS", {}, [](const std::string& t) { return StartsWith(t, "Win"); }},
       {"VIDEO", {}, any},
       {"CPU_NAME", {}, any},
-      {"RAM", {}, [](const std::string& t) { return t.size() > 3 && t.substr(t.size() - 3) == " MB"; }},
+      {"RAM",
+       {},
+       [](const std::string& t) { return t.size() > 3 && t.substr(t.size() - 3) == " MB"; }},
       {"WA_PLAY", {}, empty},
       {"WA_PAUSE", {}, empty},
       {"WA_STOP", {}, empty},
@@ -99,7 +100,8 @@ TEST(Soak, TenThousandCallsLeakNothing) {
       {"DAYSTO", {"1/7/2030"}, AllDigits},
       {"DAYSTO", {"2/30/2030"}, nullptr, "'2/30/2030' is not a valid date"},
       {"TAGINFO", {"2", song, "Title"}, [](const std::string& t) { return t == "Soak One"; }},
-      {"TAGINFO", {"1", folder.File("missing.mp3"), "Title"},
+      {"TAGINFO",
+       {"1", folder.File("missing.mp3"), "Title"},
        [](const std::string& t) { return t == "Incorrect Track Number or File Name"; }},
       {"TAGINFO", {"two", "1", "Title"}, nullptr, "'two' is not a valid integer value"},
       {"NO_SUCH_MACRO", {"1"}, empty},
@@ -113,9 +115,9 @@ TEST(Soak, TenThousandCallsLeakNothing) {
   {
     PluginLibrary plugin(PluginPath());
     plugin.Initialize();
-    EXPECT_EQ(GetFileAttributesA(playlist.c_str()) &
-                  (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
-              0u);
+    EXPECT_EQ(
+        GetFileAttributesA(playlist.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+        0u);
     for (int i = 0; i < kCalls; ++i) {
       if (i == kCalls / 2) player.reset();  // the second half runs without a player
       const SoakCall& call = calls[static_cast<std::size_t>(i) % calls.size()];
@@ -140,8 +142,8 @@ TEST(Soak, TenThousandCallsLeakNothing) {
     plugin.Finalize();
   }
   EXPECT_EQ(wrong, 0);
-  EXPECT_EQ(GetFileAttributesA(playlist.c_str()) &
-                (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
-            static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(
+      GetFileAttributesA(playlist.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+      static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
   SetFileAttributesA(playlist.c_str(), FILE_ATTRIBUTE_NORMAL);
 }

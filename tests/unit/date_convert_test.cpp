@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "common/date_convert.hpp"
+
+#include <gtest/gtest.h>
 
 using namespace tbp;
 
@@ -31,20 +31,20 @@ TEST(TryStrToDate, FollowsRegionalSettings) {
       {DMY, '.', "29.02.2004", CivilDate{2004, 2, 29}},
       {DMY, '.', "29.02.1900", fail},
       {DMY, '.', "29.02.2000", CivilDate{2000, 2, 29}},
-      {DMY, '.', "7.01", CivilDate{2026, 1, 7}},           // two numbers: current year
-      {DMY, '.', "7.01.", CivilDate{2026, 1, 7}},          // one trailing separator
+      {DMY, '.', "7.01", CivilDate{2026, 1, 7}},   // two numbers: current year
+      {DMY, '.', "7.01.", CivilDate{2026, 1, 7}},  // one trailing separator
       {DMY, '.', "7.01.2005.", CivilDate{2005, 1, 7}},
       {DMY, '.', "7.01.2005..", fail},
       {DMY, '.', " 7 . 01 . 2005 ", CivilDate{2005, 1, 7}},  // blanks around the numbers
       {DMY, '.', "7.01.05", CivilDate{2005, 1, 7}},
-      {DMY, '.', "7.01.75", CivilDate{2075, 1, 7}},        // window 1976..2075 in 2026
+      {DMY, '.', "7.01.75", CivilDate{2075, 1, 7}},  // window 1976..2075 in 2026
       {DMY, '.', "7.01.76", CivilDate{1976, 1, 7}},
       {DMY, '.', "7.01.0", CivilDate{2000, 1, 7}},
-      {DMY, '.', "7.01.005", CivilDate{5, 1, 7}},          // three digits: taken as written
-      {DMY, '.', "7.01.0000", fail},                       // no year 0
-      {DMY, '.', "7.01.02005", CivilDate{2005, 1, 7}},     // leading zeros aside
-      {DMY, '.', "7.01.20050", fail},                      // a fifth digit follows
-      {DMY, '.', "7/01/2005", fail},                       // another separator
+      {DMY, '.', "7.01.005", CivilDate{5, 1, 7}},       // three digits: taken as written
+      {DMY, '.', "7.01.0000", fail},                    // no year 0
+      {DMY, '.', "7.01.02005", CivilDate{2005, 1, 7}},  // leading zeros aside
+      {DMY, '.', "7.01.20050", fail},                   // a fifth digit follows
+      {DMY, '.', "7/01/2005", fail},                    // another separator
       {DMY, '.', "7", fail},
       {DMY, '.', "", fail},
       {DMY, '.', "7.01.2005x", fail},
@@ -56,7 +56,7 @@ TEST(TryStrToDate, FollowsRegionalSettings) {
       {MDY, '/', "12/31/99", CivilDate{1999, 12, 31}},
       {YMD, '-', "2005-1-7", CivilDate{2005, 1, 7}},
       {YMD, '-', "05-1-7", CivilDate{2005, 1, 7}},
-      {YMD, '-', "1-7", CivilDate{2026, 1, 7}},            // two numbers: month, day
+      {YMD, '-', "1-7", CivilDate{2026, 1, 7}},  // two numbers: month, day
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TryStrToDate(c.text, {c.order, c.separator}, 2026), c.date) << '"' << c.text << '"';

@@ -1,9 +1,10 @@
+#include "plugin/dispatcher.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "fake_provider.hpp"
-#include "plugin/dispatcher.hpp"
 
 using namespace tbp;
 using tbp::testing::FakeProvider;
@@ -49,8 +50,8 @@ class RecordingSystem final : public MacroSystem {
            "1 GB";
   }
   std::string GetTagElement(std::int32_t v, std::string_view e, std::string_view t) override {
-    return Log("GetTagElement(" + std::to_string(v) + "," + std::string(e) + "," +
-               std::string(t) + ")"),
+    return Log("GetTagElement(" + std::to_string(v) + "," + std::string(e) + "," + std::string(t) +
+               ")"),
            "tag";
   }
   DateSettings RegionalDateSettings() override { return {TDateOrder::doDMY, '.'}; }
@@ -68,8 +69,8 @@ struct Call {
 
   explicit Call(std::string_view name, std::vector<std::string> parameters = {})
       : params(std::move(parameters)) {
-    outcome = ExecMacro(name.data(), static_cast<std::int32_t>(name.size()), &result, &params,
-                        system);
+    outcome =
+        ExecMacro(name.data(), static_cast<std::int32_t>(name.size()), &result, &params, system);
   }
   bool Called(std::string_view what) const {
     return std::find(system.calls.begin(), system.calls.end(), what) != system.calls.end();
@@ -158,9 +159,9 @@ TEST(ExecMacro, NamesMatchWholeAndCaseSensitive) {
 
 TEST(ExecMacro, ParametersAreFetchedInTableOrder) {
   Call disk("DISKSPACE", {"C", "true"});
-  EXPECT_EQ(disk.params.log, (std::vector<std::string>{"AddRef", "GetText(1,null,0)",
-                                                       "GetText(1,buf,4)", "GetText(0,null,0)",
-                                                       "GetText(0,buf,1)", "Release"}));
+  EXPECT_EQ(disk.params.log,
+            (std::vector<std::string>{"AddRef", "GetText(1,null,0)", "GetText(1,buf,4)",
+                                      "GetText(0,null,0)", "GetText(0,buf,1)", "Release"}));
   Call tag("TAGINFO", {"2", "3", "Title"});
   std::vector<std::string> indexes;
   for (const auto& entry : tag.params.log) {

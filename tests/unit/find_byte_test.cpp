@@ -1,10 +1,10 @@
+#include "common/find_byte.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <string>
-
-#include "common/find_byte.hpp"
 
 using tbp::FindByte;
 using tbp::FindByteWordwise;

@@ -1,6 +1,7 @@
+#include "plugin/host_interface.hpp"
+
 #include <gtest/gtest.h>
 
-#include "plugin/host_interface.hpp"
 #include "plugin/language.hpp"
 
 using namespace tbp;
@@ -22,9 +23,8 @@ TEST(HostInterface, CopyCount) {
     std::int32_t size;
     std::int32_t expected;
   } cases[] = {
-      {15, false, 0, 15},  {15, false, 100, 15}, {15, true, 100, 15},
-      {3, true, 2, 2},     {127, true, 0, 0},    {127, true, -1, 127},
-      {0, true, 10, 0},    {0, false, 0, 0},
+      {15, false, 0, 15}, {15, false, 100, 15}, {15, true, 100, 15}, {3, true, 2, 2},
+      {127, true, 0, 0},  {127, true, -1, 127}, {0, true, 10, 0},    {0, false, 0, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(HostCopyCount(c.length, c.buffer, c.size), c.expected);
@@ -36,9 +36,11 @@ TEST(Language, StoredTextSelectsLanguage) {
     const char* stored;
     TPluginLanguage language;
   } cases[] = {
-      {"Ukrainian", lgUkrainian}, {"UKRAINIAN", lgUkrainian}, {"russian", lgRussian},
-      {"RuSsIaN", lgRussian},     {" Russian", lgEnglish},    {"Rus", lgEnglish},
-      {"English", lgEnglish},     {"", lgEnglish},            {"Russian ", lgEnglish},
+      {"Ukrainian", lgUkrainian}, {"UKRAINIAN", lgUkrainian},
+      {"russian", lgRussian},     {"RuSsIaN", lgRussian},
+      {" Russian", lgEnglish},    {"Rus", lgEnglish},
+      {"English", lgEnglish},     {"", lgEnglish},
+      {"Russian ", lgEnglish},
   };
   for (const auto& c : cases) EXPECT_EQ(LanguageFromStoredText(c.stored), c.language) << c.stored;
 }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "host/template_expander.hpp"
+
+#include <gtest/gtest.h>
 
 using tbp::host::ExpandTemplate;
 
@@ -8,11 +8,12 @@ namespace {
 // Shows each call as NAME[a|b|c].
 std::string Expand(std::string_view text) {
   const std::set<std::string> names = {"RAM", "WA_TRACK", "TAGINFO", "LYRIC"};
-  return ExpandTemplate(text, names, [](const std::string& name, const std::vector<std::string>& p) {
-    std::string out = name + "[";
-    for (std::size_t i = 0; i < p.size(); ++i) out += (i ? "|" : "") + p[i];
-    return out + "]";
-  });
+  return ExpandTemplate(text, names,
+                        [](const std::string& name, const std::vector<std::string>& p) {
+                          std::string out = name + "[";
+                          for (std::size_t i = 0; i < p.size(); ++i) out += (i ? "|" : "") + p[i];
+                          return out + "]";
+                        });
 }
 }  // namespace
 
@@ -24,8 +25,8 @@ TEST(ExpandTemplate, Cases) {
       {"plain text", "plain text"},
       {"%RAM", "RAM[]"},
       {"RAM: %RAM MB", "RAM: RAM[] MB"},
-      {"%RAMS", "%RAMS"},                        // not a listed name: left as typed
-      {"%ram", "%ram"},                          // names are case-sensitive
+      {"%RAMS", "%RAMS"},  // not a listed name: left as typed
+      {"%ram", "%ram"},    // names are case-sensitive
       {"100% sure", "100% sure"},
       {"%", "%"},
       {"%LYRIC(1)", "LYRIC[1]"},
@@ -35,9 +36,9 @@ TEST(ExpandTemplate, Cases) {
        "TAGINFO[1|C:\\Music\\a, b (live).mp3|Artist]"},
       {"%TAGINFO( 2 , 3 , Title )", "TAGINFO[ 2 | 3 | Title ]"},
       {"%TAGINFO(1,\"say \"\"hi\"\"\",x)", "TAGINFO[1|say \"hi\"|x]"},
-      {"%LYRIC((1))", "LYRIC[(1)]"},             // balanced parentheses stay in the parameter
-      {"%LYRIC(1", "LYRIC[1]"},                  // unclosed list runs to the end
-      {"%LYRIC (1)", "LYRIC[] (1)"},             // the list must follow directly
+      {"%LYRIC((1))", "LYRIC[(1)]"},  // balanced parentheses stay in the parameter
+      {"%LYRIC(1", "LYRIC[1]"},       // unclosed list runs to the end
+      {"%LYRIC (1)", "LYRIC[] (1)"},  // the list must follow directly
       {"%RAM%RAM", "RAM[]RAM[]"},
   };
   for (const auto& c : cases) EXPECT_EQ(Expand(c.text), c.expanded) << c.text;

@@ -1,7 +1,8 @@
+#include "common/text.hpp"
+
 #include <gtest/gtest.h>
 
 #include "common/cp1251.hpp"
-#include "common/text.hpp"
 
 using namespace tbp;
 using namespace std::string_literals;
@@ -27,8 +28,8 @@ TEST(TryStrToInt, FollowsTheConversionRules) {
       {"0", 0},
       {"2", 2},
       {"  2", 2},
-      {"2 ", std::nullopt},  // nothing may follow
-      {"\t2", std::nullopt}, // only blanks (32) may lead
+      {"2 ", std::nullopt},   // nothing may follow
+      {"\t2", std::nullopt},  // only blanks (32) may lead
       {"+7", 7},
       {"-7", -7},
       {"007", 7},
