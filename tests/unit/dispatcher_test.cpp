@@ -146,7 +146,7 @@ TEST(ExecMacro, NamesMatchWholeAndCaseSensitive) {
     EXPECT_FALSE(call.outcome.error);
     EXPECT_EQ(call.system.calls.size(), 2u) << name;  // only the up-front query
     EXPECT_EQ(call.result.result, "");
-    EXPECT_FALSE(call.result.resultWasNull);  // an empty result has a real address
+    EXPECT_FALSE(call.result.resultAddressWasNull);  // an empty result has a real address
     EXPECT_EQ(call.result.setTextCalls, 1);
   }
   FakeProvider result, params;

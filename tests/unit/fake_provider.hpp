@@ -1,32 +1,31 @@
-// A host data provider for tests: holds parameters, records what the plug-in does with it.
+// The host's data provider with a log of every call the plug-in makes, and hooks for providers
+// that misreport sizes.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "plugin/host_interface.hpp"
+#include "host/host_provider.hpp"
 
 namespace tbp::testing {
 
-class FakeProvider : public ITBPDataProvider {
+class FakeProvider : public host::HostProvider {
  public:
-  explicit FakeProvider(std::vector<std::string> params = {}) : params_(std::move(params)) {}
-  virtual ~FakeProvider() = default;
+  explicit FakeProvider(std::vector<std::string> params = {}) : HostProvider(std::move(params)) {}
 
-  std::int32_t TBP_STDCALL QueryInterface(const TGuid&, void**) override { return -1; }
   std::uint32_t TBP_STDCALL AddRef() override {
     log.push_back("AddRef");
-    return ++references;
+    return HostProvider::AddRef();
   }
   std::uint32_t TBP_STDCALL Release() override {
     log.push_back("Release");
-    return --references;
+    return HostProvider::Release();
   }
   std::int32_t TBP_STDCALL GetText(std::int32_t index, char* buffer, std::int32_t size) override {
     log.push_back("GetText(" + std::to_string(index) + "," + (buffer ? "buf" : "null") + "," +
                   std::to_string(size) + ")");
-    if (index < 0 || index >= static_cast<std::int32_t>(params_.size())) return 0;
-    const std::string& text = params_[static_cast<std::size_t>(index)];
+    if (index < 0 || index >= static_cast<std::int32_t>(params.size())) return 0;
+    const std::string& text = params[static_cast<std::size_t>(index)];
     if (buffer == nullptr) return ReportedSize(text);
     const std::int32_t n = std::min<std::int32_t>(size, CopiedSize(text));
     std::copy_n(text.data(), n, buffer);
@@ -35,17 +34,8 @@ class FakeProvider : public ITBPDataProvider {
   std::int32_t TBP_STDCALL SetText(std::int32_t code, const char* text,
                                    std::int32_t length) override {
     log.push_back("SetText");
-    ++setTextCalls;
-    resultCode = code;
-    resultWasNull = text == nullptr;
-    result.assign(text, static_cast<std::size_t>(length));
-    return 0;
+    return HostProvider::SetText(code, text, length);
   }
-  void TBP_STDCALL Reserved1() override {}
-  void TBP_STDCALL Reserved2() override {}
-  void TBP_STDCALL Reserved3() override {}
-  void TBP_STDCALL Reserved4() override {}
-  void TBP_STDCALL Reserved5() override {}
 
   // Hooks for providers that misreport sizes.
   virtual std::int32_t ReportedSize(const std::string& text) {
@@ -57,14 +47,6 @@ class FakeProvider : public ITBPDataProvider {
   virtual std::int32_t ClaimedCopy(std::int32_t copied) { return copied; }
 
   std::vector<std::string> log;
-  std::int32_t references = 0;
-  int setTextCalls = 0;
-  std::int32_t resultCode = 0;
-  bool resultWasNull = false;
-  std::string result;
-
- private:
-  std::vector<std::string> params_;
 };
 
 }  // namespace tbp::testing
