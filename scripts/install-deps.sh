@@ -11,8 +11,8 @@ need_root() {
 
 packages=(
   cmake g++ make ninja-build clang libclang-rt-14-dev
-  g++-mingw-w64-i686 binutils-mingw-w64-i686
-  wine wine32:i386 xvfb xauth xdotool
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+  wine wine32:i386 wine64 xvfb xauth xdotool
   googletest libgtest-dev libbenchmark-dev
   libtag1-dev python3-mutagen locales
 )
