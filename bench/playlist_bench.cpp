@@ -70,11 +70,11 @@ class PosixSource final : public tbp::IPlaylistSource {
   }
   PosixSource(const PosixSource&) = delete;
   PosixSource& operator=(const PosixSource&) = delete;
-  std::size_t Read(char* buffer, std::size_t size) override {
+  std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
     for (;;) {
       const ssize_t got = ::read(fd_, buffer, size);
       if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) throw std::runtime_error("read failed");
+      if (errno != EINTR) return std::nullopt;
     }
   }
 

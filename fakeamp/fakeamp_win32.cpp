@@ -88,7 +88,7 @@ void LogLine(const Player& player, const std::string& line) {
 class StringSource final : public tbp::IPlaylistSource {
  public:
   explicit StringSource(std::string_view bytes) : bytes_(bytes) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
+  std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
     const std::size_t count = size < bytes_.size() ? size : bytes_.size();
     bytes_.copy(buffer, count);
     bytes_.remove_prefix(count);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host_interface.hpp"
+#include "common/tbp_interface.hpp"
 
 namespace tbp::host {
 

@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include "host/plugin_library_win32.hpp"
 
 #include <stdexcept>
@@ -9,33 +11,13 @@ namespace tbp::host {
 namespace {
 
 template <typename T>
-T Export(HMODULE module, const char* name) {
-  FARPROC address = GetProcAddress(module, name);
+T Export(void* module, const char* name) {
+  FARPROC address = GetProcAddress(static_cast<HMODULE>(module), name);
   if (address == nullptr) throw std::runtime_error(std::string("missing export ") + name);
   return reinterpret_cast<T>(reinterpret_cast<void*>(address));
 }
 
-std::string Convert(std::string_view text, UINT from, UINT to) {
-  if (text.empty()) return {};
-  const int wideLength =
-      MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), wide.data(), wideLength);
-  const int length =
-      WideCharToMultiByte(to, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(to, 0, wide.data(), wideLength, result.data(), length, nullptr, nullptr);
-  return result;
-}
-
 }  // namespace
-
-std::string AnsiToUtf8(std::string_view text) {
-  return Convert(text, CP_ACP, CP_UTF8);
-}
-std::string Utf8ToAnsi(std::string_view text) {
-  return Convert(text, CP_UTF8, CP_ACP);
-}
 
 PluginLibrary::PluginLibrary(const std::string& path) {
   module_ = LoadLibraryA(path.c_str());
@@ -44,24 +26,24 @@ PluginLibrary::PluginLibrary(const std::string& path) {
                              ")");
   }
   try {
-    exports_.Initialize = Export<PluginExports::Action>(module_, "TBP_Initialize");
-    exports_.GetVersion = Export<PluginExports::Copy>(module_, "TBP_GetVersion");
-    exports_.GetStatus = Export<PluginExports::Number>(module_, "TBP_GetStatus");
-    exports_.GetName = Export<PluginExports::Copy>(module_, "TBP_GetName");
-    exports_.GetMacroList = Export<PluginExports::Copy>(module_, "TBP_GetMacroList");
-    exports_.GetInfo = Export<PluginExports::Copy>(module_, "TBP_GetInfo");
-    exports_.Setup = Export<PluginExports::Number>(module_, "TBP_Setup");
-    exports_.NeedConfig = Export<PluginExports::Number>(module_, "TBP_NeedConfig");
-    exports_.Finalize = Export<PluginExports::Action>(module_, "TBP_Finalize");
-    exports_.ExecMacro = Export<PluginExports::Exec>(module_, "TBP_ExecMacro");
+    exports_.Initialize = Export<TBP_InitializeFunction>(module_, "TBP_Initialize");
+    exports_.GetVersion = Export<TBP_GetVersionFunction>(module_, "TBP_GetVersion");
+    exports_.GetStatus = Export<TBP_GetStatusFunction>(module_, "TBP_GetStatus");
+    exports_.GetName = Export<TBP_GetNameFunction>(module_, "TBP_GetName");
+    exports_.GetMacroList = Export<TBP_GetMacroListFunction>(module_, "TBP_GetMacroList");
+    exports_.GetInfo = Export<TBP_GetInfoFunction>(module_, "TBP_GetInfo");
+    exports_.Setup = Export<TBP_SetupFunction>(module_, "TBP_Setup");
+    exports_.NeedConfig = Export<TBP_NeedConfigFunction>(module_, "TBP_NeedConfig");
+    exports_.Finalize = Export<TBP_FinalizeFunction>(module_, "TBP_Finalize");
+    exports_.ExecMacro = Export<TBP_ExecMacroFunction>(module_, "TBP_ExecMacro");
   } catch (...) {
-    FreeLibrary(module_);
+    FreeLibrary(static_cast<HMODULE>(module_));
     throw;
   }
 }
 
 PluginLibrary::~PluginLibrary() {
-  FreeLibrary(module_);
+  FreeLibrary(static_cast<HMODULE>(module_));
 }
 
 std::string PluginLibrary::FetchText(PluginExports::Copy copy) {

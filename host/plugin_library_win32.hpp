@@ -1,34 +1,30 @@
 // Loads a plug-in of this kind and calls its ten entry points, catching the errors it raises.
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/tbp_interface.hpp"
+#include "common/win32_helpers.hpp"
 #include "host/host_provider.hpp"
 
 namespace tbp::host {
 
 struct PluginExports {
-  using Action = void(__stdcall*)();
-  using Number = std::int32_t(__stdcall*)();
-  using Copy = std::int32_t(__stdcall*)(char*, std::int32_t);
-  using Exec = std::int32_t(__stdcall*)(const char*, std::int32_t, ITBPDataProvider*,
-                                        ITBPDataProvider*);
-  Action Initialize = nullptr;
-  Copy GetVersion = nullptr;
-  Number GetStatus = nullptr;
-  Copy GetName = nullptr;
-  Copy GetMacroList = nullptr;
-  Copy GetInfo = nullptr;
-  Number Setup = nullptr;
-  Number NeedConfig = nullptr;
-  Action Finalize = nullptr;
-  Exec ExecMacro = nullptr;
+  using Copy = std::int32_t(TBP_STDCALL*)(char*, std::int32_t);
+  TBP_InitializeFunction Initialize = nullptr;
+  TBP_GetVersionFunction GetVersion = nullptr;
+  TBP_GetStatusFunction GetStatus = nullptr;
+  TBP_GetNameFunction GetName = nullptr;
+  TBP_GetMacroListFunction GetMacroList = nullptr;
+  TBP_GetInfoFunction GetInfo = nullptr;
+  TBP_SetupFunction Setup = nullptr;
+  TBP_NeedConfigFunction NeedConfig = nullptr;
+  TBP_FinalizeFunction Finalize = nullptr;
+  TBP_ExecMacroFunction ExecMacro = nullptr;
 };
 
 // How one TBP_ExecMacro call went, as the host saw it.
@@ -76,13 +72,11 @@ class PluginLibrary {
 
  private:
   static std::string FetchText(PluginExports::Copy copy);
-  HMODULE module_ = nullptr;
+  void* module_ = nullptr;  // the HMODULE
   PluginExports exports_;
 };
 
-// ANSI code page text to UTF-8.
-std::string AnsiToUtf8(std::string_view text);
-// UTF-8 to ANSI code page text.
-std::string Utf8ToAnsi(std::string_view text);
+using tbp::AnsiToUtf8;
+using tbp::Utf8ToAnsi;
 
 }  // namespace tbp::host

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "common/tbp_interface.hpp"
+
 namespace tbp::host {
 
 namespace {
@@ -35,12 +37,13 @@ void SetExceptionChain(void* head) {
 
 LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
   const EXCEPTION_RECORD* record = info->ExceptionRecord;
-  if (activeGuard == nullptr || record->ExceptionCode != kPluginErrorCode) {
+  if (activeGuard == nullptr || record->ExceptionCode != kHostErrorCode) {
     return EXCEPTION_CONTINUE_SEARCH;
   }
-  if (record->NumberParameters >= 2) {
-    const auto* text = reinterpret_cast<const char*>(record->ExceptionInformation[0]);
-    const auto length = static_cast<std::size_t>(record->ExceptionInformation[1]);
+  if (record->NumberParameters >= kHostErrorArgumentCount) {
+    const auto* text =
+        reinterpret_cast<const char*>(record->ExceptionInformation[kHostErrorTextAddress]);
+    const auto length = static_cast<std::size_t>(record->ExceptionInformation[kHostErrorTextLength]);
     activeGuard->message.assign(text, length);
   }
   CONTEXT* context = info->ContextRecord;

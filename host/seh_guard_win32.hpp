@@ -8,9 +8,7 @@
 
 namespace tbp::host {
 
-inline constexpr std::uint32_t kPluginErrorCode = 0xE0544250u;
-
-// Runs call(context). When the plug-in raises kPluginErrorCode during it, the call is
+// Runs call(context). When the plug-in raises its error exception (kHostErrorCode) during it, the call is
 // abandoned and the message carried by the exception is returned.
 std::optional<std::string> CallCatchingPluginError(void (*call)(void*), void* context);
 

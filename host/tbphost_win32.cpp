@@ -39,20 +39,12 @@ void Err(std::string_view text) {
   Write(GetStdHandle(STD_ERROR_HANDLE), text);
 }
 
-std::string WideToCodePage(const std::wstring& wide, UINT codePage) {
-  const int length =
-      WideCharToMultiByte(codePage, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
-  WideCharToMultiByte(codePage, 0, wide.c_str(), -1, text.data(), length, nullptr, nullptr);
-  return text;
-}
-
 // The arguments as UTF-16 from the system, each kept in the ANSI code page for the plug-in.
 std::vector<std::string> AnsiArguments() {
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> args;
-  for (int i = 1; i < count; ++i) args.push_back(WideToCodePage(wide[i], CP_ACP));
+  for (int i = 1; i < count; ++i) args.push_back(tbp::WideToAnsi(wide[i]));
   LocalFree(wide);
   return args;
 }

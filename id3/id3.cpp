@@ -59,8 +59,7 @@ std::string GetTagElement(std::int32_t version, std::string_view element, std::s
   // position without an entry, is taken as a path.
   std::string path(track);
   if (const auto position = TryStrToInt(track)) {
-    std::string entryPath;
-    if (getPlaylistFileName(*position, entryPath)) path = std::move(entryPath);
+    if (auto entryPath = getPlaylistFileName(*position)) path = std::move(*entryPath);
   }
   const int index = TagElementIndex(element);
   const TagElement* const row = index < UnknownTagElement ? &TagElements[index] : nullptr;

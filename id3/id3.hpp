@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,8 @@
 
 namespace tbp {
 
-// The path of the playlist entry at a 1-based position; false when there is no such entry.
-using PlaylistFileNameLookup = std::function<bool(std::int32_t position, std::string& fileName)>;
+// The path of the playlist entry at a 1-based position; none when there is no such entry.
+using PlaylistFileNameLookup = std::function<std::optional<std::string>(std::int32_t position)>;
 
 // The index of every element name that is not in the table.
 inline constexpr int UnknownTagElement = 12;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/text.hpp"
+#include "plugin/language.hpp"
 
 namespace tbp {
 
@@ -53,8 +54,9 @@ struct MacroRow {
 constexpr MacroRow kDispatchTable[] = {
     {"WINAMP",
      [](CallContext& c) {
-       if (c.system.IsWinampRunning()) return c.system.GetWinampStatusText() + c.title;
-       return c.system.GetWinampStatusText();
+       const bool running = c.system.IsWinampRunning();
+       const TWinampRow row = running ? c.system.GetWinampStatusRow() : TWinampRow::NotRunning;
+       return WinampAnswer(row, c.system.CurrentLanguage(), c.title);
      }},
     {"NEWYEAR", [](CallContext& c) { return c.system.DaysToNewYear(); }},
     {"WINDOWS", [](CallContext& c) { return c.system.GetWindowsName(); }},

@@ -8,13 +8,14 @@
 #include <string_view>
 
 #include "common/date_convert.hpp"
-#include "plugin/host_interface.hpp"
-#include "plugin/language.hpp"
+#include "common/language.hpp"
+#include "common/tbp_interface.hpp"
+#include "winamp/winamp_status.hpp"
 
 namespace tbp {
 
-// Everything a macro asks of the machine, the player and the files. The product implements it
-// with the Win32 handlers; tests implement it with fakes.
+// Everything a macro asks of the machine, the player and the files, for one call. The product
+// implements it with the Win32 adapter; tests implement it with fakes.
 class MacroSystem {
  public:
   // The up-front playlist query made for every call.
@@ -22,10 +23,12 @@ class MacroSystem {
   virtual std::string GetPlaylistTitle(std::int32_t position) = 0;
 
   virtual bool IsWinampRunning() = 0;
-  virtual std::string GetWinampStatusText() = 0;
+  virtual TWinampRow GetWinampStatusRow() = 0;
   virtual void WinampPlay() = 0;
   virtual void WinampPause() = 0;
   virtual void WinampStop() = 0;
+  // The language held in memory (status phrases), and the one read afresh from the setting.
+  virtual TPluginLanguage CurrentLanguage() = 0;
   virtual TPluginLanguage GetPluginLanguage() = 0;
 
   virtual std::string DaysToNewYear() = 0;

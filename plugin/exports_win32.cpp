@@ -1,25 +1,43 @@
-// The ten entry points the host calls. Each one catches everything: no C++ exception leaves
-// the library, and an error for the host leaves only as the structured exception of
-// host_error.hpp, raised after every local has been destroyed.
+// The ten entry points the host calls, and the plug-in's state between calls.
+//
+// Each entry point catches everything: no C++ exception leaves the library, and an error for the
+// host leaves only as the structured exception of tbp_interface.hpp, raised after every local
+// has been destroyed. The host is meant to call one entry point at a time; should it call from
+// several threads at once, one lock makes the calls take turns, each bounded in time (the
+// setup's message boxes, which wait for the user, are shown outside the lock).
 #include <windows.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/tbp_interface.hpp"
 #include "plugin/dispatcher.hpp"
 #include "plugin/host_error.hpp"
-#include "plugin/host_interface.hpp"
 #include "plugin/info_page.hpp"
+#include "plugin/language.hpp"
 #include "plugin/language_settings.hpp"
 #include "plugin/memory_check.hpp"
-#include "plugin/platform_settings.hpp"
-#include "plugin/system_macros.hpp"
-#include "winamp/winamp.hpp"
+#include "plugin/plugin_state.hpp"
+#include "plugin/plugin_texts.hpp"
+#include "plugin/win32_macros.hpp"
 
 using namespace tbp;
 
 namespace {
+
+TPluginState State;
+CRITICAL_SECTION EntryLock;  // made in DllMain at load, before any entry point can run
+
+// Holds the entry lock for its scope.
+class TEntryTurn {
+ public:
+  TEntryTurn() { EnterCriticalSection(&EntryLock); }
+  ~TEntryTurn() { LeaveCriticalSection(&EntryLock); }
+  TEntryTurn(const TEntryTurn&) = delete;
+  TEntryTurn& operator=(const TEntryTurn&) = delete;
+};
 
 // Copies a text into a host-owned buffer, or reports its length (size query: no buffer or a
 // negative size). Writes nothing at or beyond Buffer + n and no terminating zero; a buffer
@@ -32,54 +50,85 @@ std::int32_t CopyToHostBuffer(std::string_view text, char* buffer, std::int32_t 
   return n;
 }
 
-// Runs one macro call; false when it ended with an error, whose text is then kept for the
-// host. Every resource of the call is released before this returns.
-bool RunExecMacro(const char* name, std::int32_t nameLength, ITBPDataProvider* resultProvider,
-                  ITBPDataProvider* paramProvider) {
+// Remembers the playlist file's attributes once (a second start keeps what the first one
+// remembered, unless that was nothing) and reads the stored language.
+void StartPlugin() {
+  if (!State.SavedPlaylistAttributes ||
+      State.SavedPlaylistAttributes->attributes == kUnreadPlaylistAttributes) {
+    State.SavedPlaylistAttributes = ClearPlaylistAttributes();
+  }
+  State.CurrentLanguage = ReadPluginLanguage();
+}
+
+// Puts the playlist file's attributes back on the file they were read from, once.
+void StopPlugin() {
+  if (!State.SavedPlaylistAttributes) return;
+  RestorePlaylistAttributes(*State.SavedPlaylistAttributes);
+  State.SavedPlaylistAttributes.reset();
+}
+
+// Runs one macro call; the kept error text when it ended with an error. Every resource of the
+// call is released before this returns.
+std::optional<std::string_view> RunExecMacro(const char* name, std::int32_t nameLength,
+                                             ITBPDataProvider* resultProvider,
+                                             ITBPDataProvider* paramProvider) {
   try {
+    const TEntryTurn turn;
     // A name the host says is there but that cannot be read counts as no name.
     if (nameLength > 0 && !IsReadableRange(name, static_cast<std::size_t>(nameLength))) {
       name = nullptr;
     }
-    ExecMacroOutcome outcome =
-        ExecMacro(name, nameLength, resultProvider, paramProvider, Win32MacroSystem());
-    if (!outcome.error) return true;
-    SetHostErrorText(std::move(*outcome.error));
+    Win32Macros system(State);
+    ExecMacroOutcome outcome = ExecMacro(name, nameLength, resultProvider, paramProvider, system);
+    if (!outcome.error) return std::nullopt;
+    return KeepHostErrorText(std::move(*outcome.error));
   } catch (...) {
-    SetHostErrorText("Unexpected failure in the plug-in");
+    return KeepHostErrorText(std::string(kUnexpectedFailure));
   }
-  return false;
 }
 
-// The setup command; false when the language could not be stored.
-bool RunSetup() {
+TSetupAnswer SetupAnswerOf(int answer) {
+  switch (answer) {
+    case IDYES:
+      return TSetupAnswer::Yes;
+    case IDNO:
+      return TSetupAnswer::No;
+    case IDCANCEL:
+      return TSetupAnswer::Cancel;
+    default:
+      return TSetupAnswer::Other;
+  }
+}
+
+// The setup command; the kept error text when the language could not be stored.
+std::optional<std::string_view> RunSetup() {
   try {
     const HWND owner = GetActiveWindow();
     const std::string question(kSetupQuestionText);
     const int answer =
         MessageBoxExA(owner, question.c_str(), std::string(kSetupQuestionCaption).c_str(),
                       kSetupQuestionStyle, 0);
-    const TSetupAnswer setupAnswer = answer == IDYES      ? TSetupAnswer::Yes
-                                     : answer == IDNO     ? TSetupAnswer::No
-                                     : answer == IDCANCEL ? TSetupAnswer::Cancel
-                                                          : TSetupAnswer::Other;
-    TPluginLanguage language = lgEnglish;
-    if (LanguageForSetupAnswer(setupAnswer, language) && !SetPluginLanguage(language)) {
-      SetHostErrorText(std::string(kRegistryWriteError));
-      return false;
+    if (const auto language = LanguageForSetupAnswer(SetupAnswerOf(answer))) {
+      if (!StorePluginLanguage(*language)) {
+        return KeepHostErrorText(std::string(kRegistryWriteError));
+      }
     }
     MessageBoxA(owner, std::string(kSetupNoticeText).c_str(),
                 std::string(kSetupNoticeCaption).c_str(), kSetupNoticeStyle);
-    return true;
+    return std::nullopt;
   } catch (...) {
-    SetHostErrorText("Unexpected failure in the plug-in");
-    return false;
+    return KeepHostErrorText(std::string(kUnexpectedFailure));
   }
 }
 
 std::int32_t CopyPage(char* buffer, std::int32_t size) {
   try {
-    return CopyToHostBuffer(BuildInfoPage(), buffer, size);
+    std::string page;
+    {
+      const TEntryTurn turn;
+      page = BuildInfoPage(State.CurrentLanguage);
+    }
+    return CopyToHostBuffer(page, buffer, size);
   } catch (...) {
     return 0;
   }
@@ -89,64 +138,75 @@ std::int32_t CopyPage(char* buffer, std::int32_t size) {
 
 extern "C" {
 
-void __stdcall TBP_Initialize() {
+void TBP_STDCALL TBP_Initialize() {
   try {
-    ClearPlaylistAttributes();
-    GetPluginLanguage();
+    const TEntryTurn turn;
+    StartPlugin();
   } catch (...) {
   }
 }
 
-void __stdcall TBP_Finalize() {
+void TBP_STDCALL TBP_Finalize() {
   try {
-    RestorePlaylistAttributes();
+    const TEntryTurn turn;
+    StopPlugin();
   } catch (...) {
   }
 }
 
-std::int32_t __stdcall TBP_GetVersion(char* buffer, std::int32_t size) {
+std::int32_t TBP_STDCALL TBP_GetVersion(char* buffer, std::int32_t size) {
   return CopyToHostBuffer(kPluginVersion, buffer, size);
 }
 
-std::int32_t __stdcall TBP_GetName(char* buffer, std::int32_t size) {
+std::int32_t TBP_STDCALL TBP_GetName(char* buffer, std::int32_t size) {
   return CopyToHostBuffer(kPluginName, buffer, size);
 }
 
-std::int32_t __stdcall TBP_GetMacroList(char* buffer, std::int32_t size) {
+std::int32_t TBP_STDCALL TBP_GetMacroList(char* buffer, std::int32_t size) {
   return CopyToHostBuffer(kMacroList, buffer, size);
 }
 
-std::int32_t __stdcall TBP_GetStatus() {
+std::int32_t TBP_STDCALL TBP_GetStatus() {
   return 0;
 }
 
-std::int32_t __stdcall TBP_NeedConfig() {
+std::int32_t TBP_STDCALL TBP_NeedConfig() {
   return 1;
 }
 
-std::int32_t __stdcall TBP_GetInfo(char* buffer, std::int32_t size) {
+std::int32_t TBP_STDCALL TBP_GetInfo(char* buffer, std::int32_t size) {
   return CopyPage(buffer, size);
 }
 
-std::int32_t __stdcall TBP_Setup() {
-  if (!RunSetup()) RaiseHostError();
+std::int32_t TBP_STDCALL TBP_Setup() {
+  if (const auto error = RunSetup()) RaiseHostError(*error);
   return 0;
 }
 
-std::int32_t __stdcall TBP_ExecMacro(const char* name, std::int32_t nameLength,
-                                     ITBPDataProvider* resultProvider,
-                                     ITBPDataProvider* paramProvider) {
-  if (!RunExecMacro(name, nameLength, resultProvider, paramProvider)) RaiseHostError();
+std::int32_t TBP_STDCALL TBP_ExecMacro(const char* name, std::int32_t nameLength,
+                                       ITBPDataProvider* resultProvider,
+                                       ITBPDataProvider* paramProvider) {
+  if (const auto error = RunExecMacro(name, nameLength, resultProvider, paramProvider)) {
+    RaiseHostError(*error);
+  }
   return MacroResultCode;
 }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     DisableThreadLibraryCalls(instance);
+    InitializeCriticalSection(&EntryLock);
     try {
-      ReadPlatformSettings();
+      State.platform = ReadPlatformSettings();
     } catch (...) {
     }
+  } else if (reason == DLL_PROCESS_DETACH) {
+    // A host that unloads the library without TBP_Finalize still gets the attributes back.
+    try {
+      StopPlugin();
+    } catch (...) {
+    }
+    DeleteCriticalSection(&EntryLock);
   }
   return TRUE;
 }

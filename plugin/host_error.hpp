@@ -1,27 +1,21 @@
-// How an error reaches the host: a Windows structured exception with the project's own code,
-// raised only from an export's outermost frame after everything it held is released.
-//
-//   ExceptionCode        0xE0544250 (kHostErrorCode)
-//   ExceptionFlags       EXCEPTION_NONCONTINUABLE
-//   NumberParameters     2
-//   ExceptionInformation[0]  address of the message bytes (not zero-terminated)
-//   ExceptionInformation[1]  the message length in bytes
-//
-// The message stays readable until the next call into the plug-in.
+// How an error reaches the host: the structured exception described in tbp_interface.hpp,
+// raised only from an export's outermost frame after everything the call held is released.
 #pragma once
 
-#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tbp {
 
-inline constexpr std::uint32_t kHostErrorCode = 0xE0544250u;
+// Keeps the message for the calling thread until that thread brings another error (the texts
+// of the last 16 threads that had one are kept) and returns the kept bytes.
+std::string_view KeepHostErrorText(std::string message);
 
-// Keeps the message for the host; holds no other resource.
-void SetHostErrorText(std::string message);
+// Raises the exception for a kept message. Call it with nothing left to release on the stack:
+// structured unwinding runs no C++ destructors.
+[[noreturn]] void RaiseHostError(std::string_view kept);
 
-// Raises the exception for the kept message. Call it with nothing left to release on the
-// stack: structured unwinding runs no C++ destructors.
-[[noreturn]] void RaiseHostError();
+// The text kept for a failure that no handler expected.
+inline constexpr std::string_view kUnexpectedFailure = "Unexpected failure in the plug-in";
 
 }  // namespace tbp

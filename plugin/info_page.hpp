@@ -1,10 +1,12 @@
-// The HTML information page for CurrentLanguage, in the system's ANSI code page (Win32 build).
+// The HTML information page in the system's ANSI code page (Win32 build).
 #pragma once
 
 #include <string>
 
+#include "common/language.hpp"
+
 namespace tbp {
 
-std::string BuildInfoPage();
+std::string BuildInfoPage(TPluginLanguage language);
 
 }  // namespace tbp

@@ -4,8 +4,6 @@
 
 namespace tbp {
 
-TPluginLanguage CurrentLanguage = lgUkrainian;
-
 TPluginLanguage LanguageFromStoredText(std::string_view stored) {
   const std::string upper = UpperAscii(stored);
   if (upper == "UKRAINIAN") return lgUkrainian;
@@ -25,21 +23,18 @@ std::string_view LanguageName(TPluginLanguage language) {
   return "English";
 }
 
-bool LanguageForSetupAnswer(TSetupAnswer answer, TPluginLanguage& language) {
+std::optional<TPluginLanguage> LanguageForSetupAnswer(TSetupAnswer answer) {
   switch (answer) {
     case TSetupAnswer::Yes:
-      language = lgUkrainian;
-      return true;
+      return lgUkrainian;
     case TSetupAnswer::No:
-      language = lgRussian;
-      return true;
+      return lgRussian;
     case TSetupAnswer::Cancel:
-      language = lgEnglish;
-      return true;
+      return lgEnglish;
     case TSetupAnswer::Other:
       break;
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace tbp

@@ -1,15 +1,12 @@
 // The plug-in's one setting: the language of the information page and the status phrase.
 #pragma once
 
-#include <cstdint>
+#include <optional>
 #include <string_view>
 
+#include "common/language.hpp"
+
 namespace tbp {
-
-enum TPluginLanguage : std::uint8_t { lgUkrainian = 0, lgEnglish = 1, lgRussian = 2 };
-
-// Process-wide; lgUkrainian at load, changed only by GetPluginLanguage.
-extern TPluginLanguage CurrentLanguage;
 
 // The language a stored text selects: "UKRAINIAN" or "RUSSIAN" after upper-casing,
 // anything else English.
@@ -34,8 +31,8 @@ inline constexpr std::string_view kSetupNoticeText =
     "Please, restart The Bat! to see Information on this Language";
 inline constexpr unsigned kSetupNoticeStyle = 0x40;  // OK, information icon
 
-// The language the first box's answer selects; no value when nothing is to be written.
+// The language the first box's answer selects; none when nothing is to be written.
 enum class TSetupAnswer { Yes, No, Cancel, Other };
-bool LanguageForSetupAnswer(TSetupAnswer answer, TPluginLanguage& language);
+std::optional<TPluginLanguage> LanguageForSetupAnswer(TSetupAnswer answer);
 
 }  // namespace tbp

@@ -1,14 +1,14 @@
-// Reading and writing the stored language (Win32 registry).
+// The stored language: one text value in the current user's part of the registry (Win32 build).
 #pragma once
 
-#include "plugin/language.hpp"
+#include "common/language.hpp"
 
 namespace tbp {
 
-// Reads the stored language into CurrentLanguage and returns it; never fails outwards.
-TPluginLanguage GetPluginLanguage();
+// The stored language; English when nothing readable is stored. Never fails outwards.
+TPluginLanguage ReadPluginLanguage();
 
 // Stores the language; false when the key or the value could not be written.
-bool SetPluginLanguage(TPluginLanguage language);
+bool StorePluginLanguage(TPluginLanguage language);
 
 }  // namespace tbp

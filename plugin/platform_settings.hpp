@@ -13,9 +13,7 @@ struct TPlatformSettings {
   std::string servicePack;      // szCSDVersion reported by GetVersionExA at load
 };
 
-extern TPlatformSettings PlatformSettings;
-
-// Fills PlatformSettings from the system (Win32 build only).
-void ReadPlatformSettings();
+// The settings as the system reports them now (Win32 build).
+TPlatformSettings ReadPlatformSettings();
 
 }  // namespace tbp

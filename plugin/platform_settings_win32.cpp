@@ -6,8 +6,6 @@
 
 namespace tbp {
 
-TPlatformSettings PlatformSettings;
-
 namespace {
 
 std::string LocaleText(LCTYPE item) {
@@ -36,12 +34,14 @@ std::string ServicePackText() {
 
 }  // namespace
 
-void ReadPlatformSettings() {
+TPlatformSettings ReadPlatformSettings() {
+  TPlatformSettings settings;
   const std::string separator = LocaleText(LOCALE_SDATE);
-  PlatformSettings.date.separator = separator.empty() ? '/' : separator.front();
-  PlatformSettings.date.order = DateOrderFromFormat(LocaleText(LOCALE_SSHORTDATE));
-  PlatformSettings.decimalSeparator = ThreadDecimalSeparator();
-  PlatformSettings.servicePack = ServicePackText();
+  settings.date.separator = separator.empty() ? '/' : separator.front();
+  settings.date.order = DateOrderFromFormat(LocaleText(LOCALE_SSHORTDATE));
+  settings.decimalSeparator = ThreadDecimalSeparator();
+  settings.servicePack = ServicePackText();
+  return settings;
 }
 
 }  // namespace tbp

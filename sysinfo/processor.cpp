@@ -8,7 +8,6 @@
 #include <x86intrin.h>
 
 #include "common/text.hpp"
-#include "sysinfo/sysinfo.hpp"
 
 namespace tbp {
 

@@ -27,6 +27,9 @@ std::string BrandText(const TBrandRegisters& registers);
 // The raw 48-character brand text of this processor; asks CPUID without checking first.
 std::string GetCPUBrandString();
 
+// The CPU_NAME text of this processor.
+std::string GetCPUName();
+
 // The CPU_NAME text for a brand text: both ends cut of bytes 32 or less.
 std::string CPUNameFromBrand(std::string_view brand);
 

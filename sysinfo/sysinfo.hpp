@@ -1,28 +1,24 @@
-// Facts about the machine: Windows version, processor, memory, video adapter, disk space.
-// The macro handlers; GetCPUName runs on any x86 build, the others ask Windows (Win32 build).
+// Facts about the machine that Windows reports: Windows version, processor clock, memory, video
+// adapter and disk space (Win32 build). The processor's name needs no system call: see
+// processor.hpp.
 #pragma once
 
-#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "sysinfo/windows_version.hpp"
+
 namespace tbp {
 
-std::string GetWindowsName();
+// The WINDOWS text. `cachedVersion` is the version record kept for the library's lifetime: it
+// is read on first use (a failed read leaves it zero and is not retried); `servicePack` is the
+// text read at load.
+std::string GetWindowsName(std::optional<TOSVersion>& cachedVersion, std::string_view servicePack);
+
 std::string GetCPUFrequency();
-std::string GetCPUName();
 std::string GetRAMSize();
 std::string GetVideoAdapterName();
-std::string GetDiskSpace(std::string_view letter, bool total);
-
-// The version record, read from the system once per library lifetime (Win32 build).
-void LoadOSVersion();
-std::uint32_t OSMajorVersion();
-std::uint32_t OSMinorVersion();
-std::uint32_t OSPlatformId();
-
-// Time-stamp-counter ticks over a 500 ms wait in MHz; 0.0 when the processor cannot be
-// measured (Win32 build).
-double MeasureCPUSpeed();
+std::string GetDiskSpace(std::string_view letter, bool total, char decimalSeparator);
 
 }  // namespace tbp

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "plugin/platform_settings.hpp"
 #include "sysinfo/processor.hpp"
 #include "sysinfo/resources.hpp"
 #include "sysinfo/sysinfo.hpp"
@@ -15,10 +14,6 @@ namespace {
 
 static_assert(sizeof(OSVERSIONINFOA) == 148);
 static_assert(sizeof(MEMORYSTATUS) == 32);
-
-// The version record, filled on first use and kept for the library's lifetime.
-OSVERSIONINFOA CachedVersion;
-bool VersionLoaded = false;
 
 std::optional<TOSVersion> FreshVersionQuery() {
   OSVERSIONINFOA info;
@@ -71,34 +66,15 @@ static_assert(offsetof(TShortDisplayDevice, StateFlags) == offsetof(DISPLAY_DEVI
 
 }  // namespace
 
-void LoadOSVersion() {
-  if (VersionLoaded) return;
-  std::memset(&CachedVersion, 0, sizeof CachedVersion);
-  CachedVersion.dwOSVersionInfoSize = sizeof CachedVersion;
-  GetVersionExA(&CachedVersion);  // a failure leaves the record zero and is not retried
-  VersionLoaded = true;
+std::string GetWindowsName(std::optional<TOSVersion>& cachedVersion, std::string_view servicePack) {
+  if (!cachedVersion) cachedVersion = FreshVersionQuery().value_or(TOSVersion{});
+  return WindowsName(*cachedVersion, FreshVersionQuery, servicePack);
 }
 
-std::uint32_t OSMajorVersion() {
-  LoadOSVersion();
-  return CachedVersion.dwMajorVersion;
-}
+namespace {
 
-std::uint32_t OSMinorVersion() {
-  LoadOSVersion();
-  return CachedVersion.dwMinorVersion;
-}
-
-std::uint32_t OSPlatformId() {
-  LoadOSVersion();
-  return CachedVersion.dwPlatformId;
-}
-
-std::string GetWindowsName() {
-  const TOSVersion cached{OSMajorVersion(), OSMinorVersion(), OSPlatformId()};
-  return WindowsName(cached, FreshVersionQuery, PlatformSettings.servicePack);
-}
-
+// Time-stamp-counter ticks over a 500 ms wait in MHz; 0.0 when the processor cannot be
+// measured.
 double MeasureCPUSpeed() {
   if (!HasCPUID() || !HasTimeStampCounter()) return 0.0;
   std::uint64_t ticks = 0;
@@ -111,6 +87,8 @@ double MeasureCPUSpeed() {
   }
   return ClockFigure(ticks);
 }
+
+}  // namespace
 
 std::string GetCPUFrequency() {
   return ClockText(MeasureCPUSpeed());
@@ -133,14 +111,14 @@ std::string GetVideoAdapterName() {
   return std::string(device.DeviceString, strnlen(device.DeviceString, sizeof device.DeviceString));
 }
 
-std::string GetDiskSpace(std::string_view letter, bool total) {
+std::string GetDiskSpace(std::string_view letter, bool total, char decimalSeparator) {
   const std::string root = DiskRootPath(letter);
   ULARGE_INTEGER freeToCaller{}, totalBytes{}, totalFree{};
   if (!GetDiskFreeSpaceExA(root.c_str(), &freeToCaller, &totalBytes, &totalFree)) {
     return "ERROR!";
   }
   const TDiskFigures figures{freeToCaller.QuadPart, totalBytes.QuadPart, totalFree.QuadPart};
-  return DiskSpaceText(figures, total, PlatformSettings.decimalSeparator);
+  return DiskSpaceText(figures, total, decimalSeparator);
 }
 
 }  // namespace tbp

@@ -10,33 +10,34 @@ constexpr char kEndOfFile = 26;  // Ctrl-Z
 }  // namespace
 
 PlaylistLineReader::PlaylistLineReader(IPlaylistSource& source, std::size_t chunkSize)
-    : source_(source), chunkSize_(std::max<std::size_t>(chunkSize, 1)) {}
+    : source_(source),
+      chunkSize_(std::clamp<std::size_t>(chunkSize, 1, kChunkSize)),
+      buffer_(std::make_unique_for_overwrite<char[]>(kChunkSize + kMaxLineBytes + 1)) {}
 
 bool PlaylistLineReader::Fill() {
   if (sourceDone_) return false;
-  // Keep the unread bytes and the kept line, moved to the front.
-  const std::size_t from = keeping_ ? std::min(keptFrom_, begin_) : begin_;
-  if (from > 0) {
-    if (end_ > from) std::memmove(buffer_.get(), buffer_.get() + from, end_ - from);
-    begin_ -= from;
-    end_ -= from;
-    if (keeping_) keptFrom_ -= from;
+  // Keep the unread bytes (never more than one line's worth), moved to the front.
+  if (begin_ > 0) {
+    if (end_ > begin_) std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
   }
-  if (capacity_ - end_ < chunkSize_) {
-    // A line longer than what is held: make room for one more chunk.
-    const std::size_t grown = std::max(capacity_ * 2, end_ + chunkSize_);
-    auto bigger = std::make_unique_for_overwrite<char[]>(grown);
-    if (end_ > 0) std::memcpy(bigger.get(), buffer_.get(), end_);
-    buffer_ = std::move(bigger);
-    capacity_ = grown;
+  const std::uint64_t budget = kMaxScannedBytes - scanned_;
+  const std::size_t room =
+      static_cast<std::size_t>(std::min<std::uint64_t>(chunkSize_, budget));
+  if (room == 0) {
+    sourceDone_ = true;
+    return false;
   }
   char* const fresh = buffer_.get() + end_;
-  const std::size_t room = capacity_ - end_;
-  const std::size_t got = std::min(source_.Read(fresh, room), room);
+  const std::optional<std::size_t> read = source_.Read(fresh, room);
+  if (!read) failed_ = true;
+  const std::size_t got = read ? std::min(*read, room) : 0;
   if (got == 0) {
     sourceDone_ = true;
     return false;
   }
+  scanned_ += got;
   if (const char* stop = FindByte(fresh, fresh + got, kEndOfFile); stop != fresh + got) {
     const auto kept = static_cast<std::size_t>(stop - fresh);
     end_ += kept;
@@ -47,7 +48,29 @@ bool PlaylistLineReader::Fill() {
   return true;
 }
 
+bool PlaylistLineReader::SkipRestOfLine() {
+  for (;;) {
+    const char* const start = buffer_.get() + begin_;
+    const char* const limit = buffer_.get() + end_;
+    if (const char* feed = FindByte(start, limit, '\n'); feed != limit) {
+      begin_ += static_cast<std::size_t>(feed - start) + 1;
+      skippingRest_ = false;
+      return true;
+    }
+    begin_ = end_;
+    if (!Fill()) return false;
+  }
+}
+
+std::string_view PlaylistLineReader::TakeLine(std::size_t length, std::size_t consumed) {
+  const char* const start = buffer_.get() + begin_;
+  lastLineCut_ = length > kMaxLineBytes;
+  begin_ += consumed;
+  return std::string_view(start, std::min(length, kMaxLineBytes));
+}
+
 std::optional<std::string_view> PlaylistLineReader::NextLineSlow() {
+  if (skippingRest_ && !SkipRestOfLine()) return std::nullopt;
   for (;;) {
     while (begin_ < end_ && IsSkipped(buffer_[begin_])) ++begin_;
     if (begin_ < end_) break;
@@ -59,15 +82,15 @@ std::optional<std::string_view> PlaylistLineReader::NextLineSlow() {
     const char* const limit = buffer_.get() + end_;
     if (const char* feed = FindByte(start + searched, limit, '\n'); feed != limit) {
       const auto length = static_cast<std::size_t>(feed - start);
-      begin_ += length + 1;
-      return std::string_view(start, length);
+      return TakeLine(length, length + 1);
     }
     searched = end_ - begin_;
-    if (!Fill()) {
-      const std::string_view last(buffer_.get() + begin_, end_ - begin_);
-      begin_ = end_;
-      return last;
+    if (searched > kMaxLineBytes) {
+      // Longer than any line is kept: give its start, pass over the rest on the next call.
+      skippingRest_ = true;
+      return TakeLine(searched, 0);
     }
+    if (!Fill()) return TakeLine(end_ - begin_, end_ - begin_);
   }
 }
 
@@ -85,17 +108,20 @@ std::string TitleFromCommentLine(std::string_view line) {
 
 std::string PlaylistTitle(IPlaylistSource& source, std::int32_t position) {
   PlaylistLineReader reader(source);
+  std::string kept;  // the last comment line read, as it stands; at most one line's worth
+  kept.reserve(PlaylistLineReader::kMaxLineBytes);
   std::int32_t count = 0;
   while (count < position) {
     const auto line = reader.NextLine();
     if (!line) break;
     if (IsCommentLine(*line)) {
-      reader.Keep(*line);  // the last comment line read, as it stands
+      kept.assign(*line);
     } else {
       ++count;
     }
   }
-  return TitleFromCommentLine(LineText(reader.Kept()));
+  if (reader.Failed()) return {};
+  return TitleFromCommentLine(LineText(kept));
 }
 
 std::optional<std::string> PlaylistFileName(IPlaylistSource& source, std::int32_t position) {
@@ -104,7 +130,10 @@ std::optional<std::string> PlaylistFileName(IPlaylistSource& source, std::int32_
   std::int32_t count = 0;
   while (const auto line = reader.NextLine()) {
     if (IsCommentLine(*line)) continue;
-    if (++count == position) return LineText(*line);
+    if (++count == position) {
+      if (reader.LastLineCut() || reader.Failed()) return std::nullopt;
+      return LineText(*line);
+    }
   }
   return std::nullopt;
 }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,9 +20,9 @@ inline constexpr std::string_view kPlaylistFileName = "Winamp.m3u";
 class IPlaylistSource {
  public:
   virtual ~IPlaylistSource() = default;
-  // Fills up to size bytes and returns how many; 0 only at the end of the file.
-  // A read failure throws.
-  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+  // Fills up to size bytes and returns how many; 0 only at the end of the file; none when the
+  // read failed.
+  virtual std::optional<std::size_t> Read(char* buffer, std::size_t size) = 0;
 };
 
 // Splits the playlist file into lines:
@@ -31,10 +30,19 @@ class IPlaylistSource {
 // - before each line every byte of value 32 or less is skipped; when only such bytes remain,
 //   the file is at its end;
 // - a line ends at a line feed (or at the end of the file).
-// The source is read in large chunks, and only as far as the lines asked for.
+// The source is read in chunks, and only as far as the lines asked for. Whatever the file
+// holds, the reader's memory is fixed (one chunk and one line's worth): of a line longer than
+// kMaxLineBytes only the first kMaxLineBytes are given, marked as cut. It reads at most
+// kMaxScannedBytes of the file; what lies beyond counts as past its end. A failed read ends
+// the file too, and is reported by Failed().
 class PlaylistLineReader {
  public:
   static constexpr std::size_t kChunkSize = 64 * 1024;
+  // Titles and paths are short: a path the system can open has at most 260 characters.
+  static constexpr std::size_t kMaxLineBytes = 4096;
+  // About 200,000 entries of a playlist as Winamp writes it; under Wine reading and scanning
+  // this much takes some tens of milliseconds.
+  static constexpr std::uint64_t kMaxScannedBytes = 32u * 1024 * 1024;
 
   explicit PlaylistLineReader(IPlaylistSource& source, std::size_t chunkSize = kChunkSize);
 
@@ -42,49 +50,51 @@ class PlaylistLineReader {
   // them); it starts with a byte above 32. Valid until the next call. None at the end.
   std::optional<std::string_view> NextLine() {
     // Most lines start right after the previous line feed and end inside the bytes held.
-    if (begin_ < end_ && !IsSkipped(buffer_[begin_])) {
+    if (!skippingRest_ && begin_ < end_ && !IsSkipped(buffer_[begin_])) {
       const char* const start = buffer_.get() + begin_;
       const char* const limit = buffer_.get() + end_;
       if (const char* feed = FindByte(start, limit, '\n'); feed != limit) {
         const auto length = static_cast<std::size_t>(feed - start);
-        begin_ += length + 1;
-        return std::string_view(start, length);
+        if (length <= kMaxLineBytes) {
+          begin_ += length + 1;
+          lastLineCut_ = false;
+          return std::string_view(start, length);
+        }
       }
     }
     return NextLineSlow();
   }
 
-  // Keeps the bytes of `line`, a line this reader returned, valid across the reads that follow,
-  // until another line is kept; Kept() gives them (empty before any line was kept).
-  void Keep(std::string_view line) {
-    keptFrom_ = static_cast<std::size_t>(line.data() - buffer_.get());
-    keptLength_ = line.size();
-    keeping_ = true;
-  }
-  std::string_view Kept() const {
-    return keeping_ ? std::string_view(buffer_.get() + keptFrom_, keptLength_) : std::string_view();
-  }
+  // Whether the line NextLine gave last was longer than kMaxLineBytes (and so was cut).
+  bool LastLineCut() const { return lastLineCut_; }
+
+  // Whether a read of the source failed; the lines before the failure were given.
+  bool Failed() const { return failed_; }
 
  private:
   // Bytes of value 32 or less, skipped before each line.
   static bool IsSkipped(char byte) { return static_cast<unsigned char>(byte) <= 32; }
 
   std::optional<std::string_view> NextLineSlow();
+  // Passes over the rest of a cut line, up to and including its line feed.
+  bool SkipRestOfLine();
+  // Gives the line from begin_ of `length` bytes (cut to kMaxLineBytes) and moves past it.
+  std::string_view TakeLine(std::size_t length, std::size_t consumed);
 
-  // Keeps the unread bytes, moved to the front, and reads one more chunk after them.
-  // False when nothing more could be added.
+  // Moves the unread bytes to the front and reads one more chunk after them. False when
+  // nothing more could be added.
   bool Fill();
 
   IPlaylistSource& source_;
   std::size_t chunkSize_;
-  std::size_t capacity_ = 0;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t begin_ = 0;  // first unread byte
-  std::size_t end_ = 0;    // end of the bytes read so far
+  std::unique_ptr<char[]> buffer_;  // chunk + one line and a byte: a line is decided in it
+  std::size_t begin_ = 0;           // first unread byte
+  std::size_t end_ = 0;             // end of the bytes read so far
+  std::uint64_t scanned_ = 0;       // bytes read from the source
   bool sourceDone_ = false;
-  bool keeping_ = false;  // a kept line lies before begin_, from keptFrom_
-  std::size_t keptFrom_ = 0;
-  std::size_t keptLength_ = 0;
+  bool failed_ = false;
+  bool lastLineCut_ = false;
+  bool skippingRest_ = false;  // the bytes up to the next line feed belong to a cut line
 };
 
 // A line whose first byte is "#".
@@ -101,10 +111,12 @@ std::string TitleFromCommentLine(std::string_view line);
 
 // The title of the entry at the 1-based position: from the last comment line read before that
 // entry line (or before the end, for a position past the last entry). Empty for positions
-// below 1 and when no comment line came first.
+// below 1, when no comment line came first, and when the file failed while being read.
 std::string PlaylistTitle(IPlaylistSource& source, std::int32_t position);
 
-// The entry line at the 1-based position, or none when there is no such entry.
+// The entry line at the 1-based position; none when there is no such entry, when the entry
+// line was cut (no path the system opens is that long), or when the file failed while being
+// read.
 std::optional<std::string> PlaylistFileName(IPlaylistSource& source, std::int32_t position);
 
 // Winamp's folder from its uninstall command line: one leading double quote removed, then cut

@@ -1,30 +1,75 @@
-// The Winamp player beside the mail client: its window, queries, commands, status phrase and
-// playlist file (Win32 build).
+// The Winamp player beside the mail client: its window, queries and commands, its folder,
+// its playlist file and the guard over that file's attributes (Win32 build).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "winamp/winamp_status.hpp"
 
 namespace tbp {
 
-bool IsWinampRunning();
-std::int32_t GetWinampStatus();
-std::int32_t GetWinampListLength();
-std::int32_t GetWinampListPos();
-void WriteWinampPlaylist();
-void WinampPlay();
-void WinampPause();
-void WinampStop();
-std::string GetWinampStatusText();
+// The player window that last let a query run out of time, and since when (the system's
+// millisecond tick count). It outlives calls: the plug-in keeps one for every link it makes.
+struct TUnansweredPlayer {
+  std::uintptr_t window = 0;
+  std::uint32_t since = 0;
+};
 
+// One macro call's link to the player. The window is looked up afresh for every routine and
+// every query. All queries of one link share one time budget, so a slow player costs a call
+// about a second at most; a player that does not answer within it counts as not running, for
+// this call and for the calls of the next seconds.
+class WinampLink {
+ public:
+  static constexpr std::uint32_t kCallBudgetMs = 1000;
+  static constexpr std::uint32_t kUnansweredSpanMs = 5000;
+
+  explicit WinampLink(TUnansweredPlayer& unanswered, std::uint32_t budgetMs = kCallBudgetMs);
+
+  bool IsWinampRunning();
+  std::int32_t GetWinampStatus();
+  std::int32_t GetWinampListLength();
+  std::int32_t GetWinampListPos();
+  void WriteWinampPlaylist();
+  void WinampPlay();
+  void WinampPause();
+  void WinampStop();
+  // The row of the status phrase: the state asked, then the not-running row when the window is
+  // gone by then.
+  TWinampRow GetWinampStatusRow();
+
+ private:
+  std::uintptr_t FindWinampWindow();
+  std::int32_t Query(std::int32_t code);
+  void Post(TWinampButton button);
+
+  TUnansweredPlayer& unanswered_;
+  std::uint32_t start_;
+  std::uint32_t budgetMs_;
+};
+
+// Winamp's folder, ending in a backslash, from its uninstall entry; empty when not found.
 std::string GetWinampFolder();
-std::string GetPlaylistTitle(std::int32_t position);
-bool GetPlaylistFileName(std::int32_t position, std::string& fileName);
-void ClearPlaylistAttributes();
-void RestorePlaylistAttributes();
 
-// The playlist file's attributes as they were when the plug-in started; all ones when they
-// could not be read (no folder, no file).
-extern std::uint32_t SavedPlaylistAttributes;
+// The title of the playlist entry at the position, after asking Winamp to write the file.
+std::string GetPlaylistTitle(WinampLink& link, std::int32_t position);
+
+// The path of the playlist entry at the position; none when there is no such entry.
+std::optional<std::string> GetPlaylistFileName(WinampLink& link, std::int32_t position);
+
+// The playlist file's attributes as they were at start, and the file they belong to.
+inline constexpr std::uint32_t kUnreadPlaylistAttributes = 0xFFFFFFFFu;  // could not be read
+struct TSavedPlaylistAttributes {
+  std::string path;  // empty when Winamp's folder was not found
+  std::uint32_t attributes = kUnreadPlaylistAttributes;
+};
+
+// Remembers the playlist file's attributes and clears them.
+TSavedPlaylistAttributes ClearPlaylistAttributes();
+
+// Puts the remembered attributes back on the very file they were read from.
+void RestorePlaylistAttributes(const TSavedPlaylistAttributes& saved);
 
 }  // namespace tbp

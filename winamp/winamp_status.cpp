@@ -60,6 +60,12 @@ std::string_view WinampStatusPhrase(TWinampRow row, TPluginLanguage language) {
   return kPhrases[static_cast<std::size_t>(row)][column];
 }
 
+std::string WinampAnswer(TWinampRow row, TPluginLanguage language, std::string_view title) {
+  std::string answer(WinampStatusPhrase(row, language));
+  if (row != TWinampRow::NotRunning) answer += title;
+  return answer;
+}
+
 std::optional<TWinampButton> ChoosePlayButton(std::int32_t listLength,
                                               const std::function<std::int32_t()>& askState) {
   if (listLength <= 0) return std::nullopt;

@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
-#include "plugin/language.hpp"
+#include "common/language.hpp"
 
 namespace tbp {
 
@@ -31,6 +32,10 @@ TWinampRow RowForState(std::int32_t state);
 // The phrase of the row in the language, as exact Windows-1251 bytes. A value outside the
 // three languages reads as English.
 std::string_view WinampStatusPhrase(TWinampRow row, TPluginLanguage language);
+
+// The WINAMP text: the row's phrase, followed directly by the title unless the player is not
+// running (the not-running phrase always stands alone).
+std::string WinampAnswer(TWinampRow row, TPluginLanguage language, std::string_view title);
 
 // Play: nothing for an empty playlist (the state is then not asked); Play for a stopped
 // player, Pause (which plays on) for a paused one, nothing otherwise.

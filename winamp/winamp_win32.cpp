@@ -1,18 +1,14 @@
-// Winamp beside the mail client: its window, queries, commands, status phrase and playlist
-// file. The window is looked up afresh for every routine and every query.
+// Winamp beside the mail client: window messages, the uninstall entry and the playlist file.
 #include <windows.h>
 
-#include <stdexcept>
-
-#include "plugin/language.hpp"
+#include "common/registry.hpp"
+#include "common/win32_helpers.hpp"
 #include "winamp/playlist.hpp"
-#include "winamp/registry_win32.hpp"
+#include <span>
+
 #include "winamp/winamp.hpp"
-#include "winamp/winamp_status.hpp"
 
 namespace tbp {
-
-std::uint32_t SavedPlaylistAttributes = 0xFFFFFFFFu;
 
 namespace {
 
@@ -20,177 +16,176 @@ constexpr char kUninstallKey[] =
     "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Winamp";
 constexpr char kUninstallValue[] = "UninstallString";
 
-// A query waits at most this long for Winamp's reply, so a player that stops answering cannot
-// freeze the mail client.
-constexpr UINT kQueryTimeoutMs = 1000;
+// Winamp is a 32-bit program: a 64-bit plug-in finds its uninstall entry in the registry's
+// 32-bit view, and then looks in its own. A 32-bit plug-in reads the one view it has.
+constexpr TRegistryView kUninstallViews32[] = {TRegistryView::Native};
+constexpr TRegistryView kUninstallViews64[] = {TRegistryView::Registry32,
+                                               TRegistryView::Registry64};
 
-// A window that let a query time out counts as no window for a while, so that the other
-// queries of the same macro call (and of the calls that follow at once) do not wait again:
-// one call against a hung player costs one time-out, not one per query.
-constexpr DWORD kUnansweredSpanMs = 5000;
-
-struct UnansweredWindow {
-  HWND window = nullptr;
-  DWORD since = 0;
-};
-UnansweredWindow LastUnanswered;
-
-HWND FindWinampWindow() {
-  const HWND window = FindWindowA(kWinampWindowClass, nullptr);
-  if (window != nullptr && window == LastUnanswered.window) {
-    if (GetTickCount() - LastUnanswered.since < kUnansweredSpanMs) return nullptr;
-    LastUnanswered = {};
-  }
-  return window;
+HWND AsWindow(std::uintptr_t window) {
+  return reinterpret_cast<HWND>(window);
 }
 
-// The reply to a query; 0 when there is no window or it did not answer in time.
-std::int32_t Query(std::int32_t code) {
-  const HWND window = FindWinampWindow();
-  if (window == nullptr) return 0;
-  DWORD_PTR reply = 0;
-  if (SendMessageTimeoutA(window, WM_USER, 0, static_cast<LPARAM>(code),
-                          SMTO_ABORTIFHUNG | SMTO_BLOCK, kQueryTimeoutMs, &reply) == 0) {
-    LastUnanswered = {window, GetTickCount()};
-    return 0;
-  }
-  return static_cast<std::int32_t>(reply);
-}
-
-void Post(TWinampButton button) {
-  const HWND window = FindWinampWindow();
-  if (window != nullptr) PostMessageA(window, WM_COMMAND, static_cast<WPARAM>(button), 0);
-}
-
-bool FileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The playlist file, open for reading only while others keep every access; closed when the
-// object goes.
+// The playlist file, open for reading only while others keep every access.
 class PlaylistFile final : public IPlaylistSource {
  public:
   explicit PlaylistFile(const std::string& path)
       : handle_(CreateFileA(
             path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {}
-  ~PlaylistFile() override {
-    if (IsOpen()) CloseHandle(handle_);
-  }
-  PlaylistFile(const PlaylistFile&) = delete;
-  PlaylistFile& operator=(const PlaylistFile&) = delete;
 
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool IsOpen() const { return handle_.IsValid(); }
 
-  std::size_t Read(char* buffer, std::size_t size) override {
+  std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
     DWORD got = 0;
     const DWORD wanted = size > 0x10000000u ? 0x10000000u : static_cast<DWORD>(size);
-    if (!ReadFile(handle_, buffer, wanted, &got, nullptr)) {
-      throw std::runtime_error("read error in Winamp's playlist file");
-    }
+    if (!ReadFile(handle_.Get(), buffer, wanted, &got, nullptr)) return std::nullopt;
     return got;
   }
 
  private:
-  HANDLE handle_;
+  UniqueHandle handle_;
 };
 
 std::string PlaylistPath(const std::string& folder) {
   return folder + std::string(kPlaylistFileName);
 }
 
-}  // namespace
-
-bool IsWinampRunning() {
-  return FindWinampWindow() != nullptr;
+bool FileExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-std::int32_t GetWinampStatus() {
+// The playlist file of Winamp's folder, written by Winamp first when it is missing; none when
+// there is no folder or the file cannot be opened.
+std::optional<std::string> PlaylistPathToRead(WinampLink& link) {
+  const std::string folder = GetWinampFolder();
+  if (folder.empty()) return std::nullopt;
+  std::string path = PlaylistPath(folder);
+  if (!FileExists(path)) link.WriteWinampPlaylist();
+  return path;
+}
+
+}  // namespace
+
+WinampLink::WinampLink(TUnansweredPlayer& unanswered, std::uint32_t budgetMs)
+    : unanswered_(unanswered), start_(GetTickCount()), budgetMs_(budgetMs) {}
+
+std::uintptr_t WinampLink::FindWinampWindow() {
+  const auto window = reinterpret_cast<std::uintptr_t>(FindWindowA(kWinampWindowClass, nullptr));
+  if (window != 0 && window == unanswered_.window) {
+    if (GetTickCount() - unanswered_.since < kUnansweredSpanMs) return 0;
+    unanswered_ = {};
+  }
+  return window;
+}
+
+// The reply to a query; 0 when there is no window or it did not answer within what is left of
+// the call's budget.
+std::int32_t WinampLink::Query(std::int32_t code) {
+  const std::uintptr_t window = FindWinampWindow();
+  if (window == 0) return 0;
+  const std::uint32_t spent = GetTickCount() - start_;
+  const std::uint32_t left = spent < budgetMs_ ? budgetMs_ - spent : 0;
+  DWORD_PTR reply = 0;
+  if (left == 0 || SendMessageTimeoutA(AsWindow(window), WM_USER, 0, static_cast<LPARAM>(code),
+                                       SMTO_ABORTIFHUNG | SMTO_BLOCK, left, &reply) == 0) {
+    unanswered_ = {window, GetTickCount()};
+    return 0;
+  }
+  return static_cast<std::int32_t>(reply);
+}
+
+void WinampLink::Post(TWinampButton button) {
+  const std::uintptr_t window = FindWinampWindow();
+  if (window != 0) PostMessageA(AsWindow(window), WM_COMMAND, static_cast<WPARAM>(button), 0);
+}
+
+bool WinampLink::IsWinampRunning() {
+  return FindWinampWindow() != 0;
+}
+
+std::int32_t WinampLink::GetWinampStatus() {
   return Query(kQueryStatus);
 }
 
-std::int32_t GetWinampListLength() {
+std::int32_t WinampLink::GetWinampListLength() {
   return Query(kQueryListLength);
 }
 
-std::int32_t GetWinampListPos() {
+std::int32_t WinampLink::GetWinampListPos() {
   return Query(kQueryListPos) + 1;
 }
 
-void WriteWinampPlaylist() {
+void WinampLink::WriteWinampPlaylist() {
   Query(kQueryWritePlaylist);
 }
 
-void WinampPlay() {
-  const auto button = ChoosePlayButton(GetWinampListLength(), GetWinampStatus);
+void WinampLink::WinampPlay() {
+  const auto button = ChoosePlayButton(GetWinampListLength(), [this] { return GetWinampStatus(); });
   if (button) Post(*button);
 }
 
-void WinampPause() {
+void WinampLink::WinampPause() {
   const auto button = ChoosePauseButton(GetWinampStatus());
   if (button) Post(*button);
 }
 
-void WinampStop() {
+void WinampLink::WinampStop() {
   Post(wbStop);
 }
 
-std::string GetWinampStatusText() {
-  TWinampRow row = RowForState(GetWinampStatus());
-  if (FindWinampWindow() == nullptr) row = TWinampRow::NotRunning;
-  return std::string(WinampStatusPhrase(row, CurrentLanguage));
+TWinampRow WinampLink::GetWinampStatusRow() {
+  const TWinampRow row = RowForState(GetWinampStatus());
+  return IsWinampRunning() ? row : TWinampRow::NotRunning;
 }
 
 std::string GetWinampFolder() {
-  // Read access is all that is needed; asking for more would fail for a non-administrator.
-  const auto key = RegistryKey::Open(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_READ);
-  if (!key) return {};
-  const auto uninstall = key->ReadText(kUninstallValue);
-  if (!uninstall) return {};
-  return FolderFromUninstallString(*uninstall);
+  const bool is64 = sizeof(void*) == 8;
+  const std::span<const TRegistryView> views =
+      is64 ? std::span<const TRegistryView>(kUninstallViews64) : kUninstallViews32;
+  for (const TRegistryView view : views) {
+    // Read access is all that is needed; asking for more would fail for a non-administrator.
+    const auto key =
+        RegistryKey::Open(TRegistryRoot::LocalMachine, kUninstallKey, TRegistryAccess::Read, view);
+    if (!key) continue;
+    if (const auto uninstall = key->ReadText(kUninstallValue)) {
+      return FolderFromUninstallString(*uninstall);
+    }
+  }
+  return {};
 }
 
-std::string GetPlaylistTitle(std::int32_t position) {
-  WriteWinampPlaylist();
-  const std::string folder = GetWinampFolder();
-  if (folder.empty()) return {};
-  const std::string path = PlaylistPath(folder);
-  if (!FileExists(path)) WriteWinampPlaylist();
-  PlaylistFile file(path);
+std::string GetPlaylistTitle(WinampLink& link, std::int32_t position) {
+  link.WriteWinampPlaylist();
+  const auto path = PlaylistPathToRead(link);
+  if (!path) return {};
+  PlaylistFile file(*path);
   if (!file.IsOpen()) return {};
   return PlaylistTitle(file, position);
 }
 
-bool GetPlaylistFileName(std::int32_t position, std::string& fileName) {
-  const std::string folder = GetWinampFolder();
-  if (folder.empty() || position < 1) return false;
-  const std::string path = PlaylistPath(folder);
-  if (!FileExists(path)) WriteWinampPlaylist();
-  PlaylistFile file(path);
-  if (!file.IsOpen()) return false;
-  auto entry = PlaylistFileName(file, position);
-  if (!entry) return false;
-  fileName = std::move(*entry);
-  return true;
+std::optional<std::string> GetPlaylistFileName(WinampLink& link, std::int32_t position) {
+  if (position < 1) return std::nullopt;
+  const auto path = PlaylistPathToRead(link);
+  if (!path) return std::nullopt;
+  PlaylistFile file(*path);
+  if (!file.IsOpen()) return std::nullopt;
+  return PlaylistFileName(file, position);
 }
 
-void ClearPlaylistAttributes() {
+TSavedPlaylistAttributes ClearPlaylistAttributes() {
   const std::string folder = GetWinampFolder();
-  if (folder.empty()) {
-    SavedPlaylistAttributes = 0xFFFFFFFFu;
-    return;
-  }
-  const std::string path = PlaylistPath(folder);
-  SavedPlaylistAttributes = GetFileAttributesA(path.c_str());
+  if (folder.empty()) return {};
+  TSavedPlaylistAttributes saved{PlaylistPath(folder), kUnreadPlaylistAttributes};
+  saved.attributes = GetFileAttributesA(saved.path.c_str());
   // Clears every attribute that can be set; a missing file is no error.
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesA(saved.path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return saved;
 }
 
-void RestorePlaylistAttributes() {
-  if (SavedPlaylistAttributes == 0xFFFFFFFFu) return;
-  const std::string folder = GetWinampFolder();
-  if (folder.empty()) return;
-  SetFileAttributesA(PlaylistPath(folder).c_str(), SavedPlaylistAttributes);
+void RestorePlaylistAttributes(const TSavedPlaylistAttributes& saved) {
+  if (saved.path.empty() || saved.attributes == kUnreadPlaylistAttributes) return;
+  SetFileAttributesA(saved.path.c_str(), saved.attributes);
 }
 
 }  // namespace tbp

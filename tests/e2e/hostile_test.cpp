@@ -13,7 +13,6 @@ using tbp::host::PluginLibrary;
 
 namespace {
 
-constexpr std::int32_t kResultCode = 213213;
 
 // Providers that report one size and then copy fewer bytes, or claim to have copied more.
 class MisreportingProvider : public HostProvider {
@@ -65,13 +64,13 @@ TEST(Hostile, NamesAndProviders) {
   plugin.Initialize();
   const auto exec = plugin.exports().ExecMacro;
   HostProvider result, params;
-  EXPECT_EQ(exec(nullptr, 0, &result, &params), kResultCode);
-  EXPECT_EQ(exec("RAM", -2147483647 - 1, &result, &params), kResultCode);
-  EXPECT_EQ(exec("RAM", 3, &result, nullptr), kResultCode);
+  EXPECT_EQ(exec(nullptr, 0, &result, &params), tbp::MacroResultCode);
+  EXPECT_EQ(exec("RAM", -2147483647 - 1, &result, &params), tbp::MacroResultCode);
+  EXPECT_EQ(exec("RAM", 3, &result, nullptr), tbp::MacroResultCode);
   const MacroOutcome missing = plugin.ExecWith("LYRIC", 5, &result, nullptr);
   ASSERT_TRUE(missing.error);
   EXPECT_EQ(*missing.error, "'' is not a valid integer value");
-  EXPECT_EQ(exec(reinterpret_cast<const char*>(1), 3, &result, &params), kResultCode);
+  EXPECT_EQ(exec(reinterpret_cast<const char*>(1), 3, &result, &params), tbp::MacroResultCode);
   EXPECT_EQ(result.references, 0);
   EXPECT_EQ(params.references, 0);
   // A name with a zero byte inside matches nothing.

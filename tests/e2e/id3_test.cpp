@@ -12,7 +12,6 @@ using tbp::host::PluginLibrary;
 
 namespace {
 
-constexpr std::int32_t kResultCode = 213213;
 
 // An ID3v2.3 tag with a Windows-1251 title, an artist and a track number.
 std::string V23Tag() {
@@ -59,7 +58,7 @@ class TagInfo : public ::testing::Test {
   std::string Tag(std::string version, std::string track, std::string element) {
     const MacroOutcome outcome = plugin_.Exec("TAGINFO", {version, track, element});
     EXPECT_TRUE(outcome.completed) << version << "," << track << "," << element;
-    EXPECT_EQ(outcome.resultCode, kResultCode);
+    EXPECT_EQ(outcome.resultCode, tbp::MacroResultCode);
     return outcome.text;
   }
 

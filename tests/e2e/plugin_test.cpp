@@ -12,7 +12,6 @@ using tbp::host::PluginLibrary;
 
 namespace {
 
-constexpr std::int32_t kResultCode = 213213;
 const std::string kName = "Orvane\x92s plugin";
 
 // A page of memory with the given protection, released at the end.
@@ -100,8 +99,8 @@ TEST(ExecMacro, CompletesWithTheResultCode) {
   for (const char* name : {"RAM", "ram", "NOPE", "WA_PLAY", "WA_PAUSE", "WA_STOP"}) {
     const MacroOutcome outcome = plugin.Exec(name, {});
     EXPECT_TRUE(outcome.completed) << name;
-    EXPECT_EQ(outcome.returned, kResultCode);
-    EXPECT_EQ(outcome.resultCode, kResultCode);
+    EXPECT_EQ(outcome.returned, tbp::MacroResultCode);
+    EXPECT_EQ(outcome.resultCode, tbp::MacroResultCode);
     EXPECT_EQ(outcome.setTextCalls, 1);
     EXPECT_EQ(outcome.resultReferences, 0);
     EXPECT_EQ(outcome.paramReferences, 0);
@@ -168,7 +167,7 @@ TEST(ExecMacro, HostileArgumentsGetDefinedAnswers) {
   const auto exec = plugin.exports().ExecMacro;
   HostProvider result, params;
   // Null providers: no hand-over is possible, but the call completes.
-  EXPECT_EQ(exec("RAM", 3, nullptr, nullptr), kResultCode);
+  EXPECT_EQ(exec("RAM", 3, nullptr, nullptr), tbp::MacroResultCode);
   // A name that cannot be read counts as no name.
   EXPECT_EQ(plugin.ExecWith(nullptr, 6, &result, &params).text, "");
   const Page noAccess(PAGE_NOACCESS);

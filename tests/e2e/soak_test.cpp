@@ -125,7 +125,7 @@ TEST(Soak, TenThousandCallsLeakNothing) {
       const bool right =
           call.error != nullptr
               ? (!outcome.completed && outcome.error == std::string(call.error))
-              : (outcome.completed && outcome.returned == 213213 && call.textIsRight(outcome.text));
+              : (outcome.completed && outcome.returned == tbp::MacroResultCode && call.textIsRight(outcome.text));
       if (!right && ++wrong <= 5) {
         ADD_FAILURE() << "call " << i << " " << call.name << " gave '" << outcome.text << "' "
                       << outcome.error.value_or("");

@@ -18,6 +18,7 @@ class RecordingSystem final : public MacroSystem {
   bool winampRunning = true;
   std::string title = "Song";
   TPluginLanguage language = lgEnglish;
+  TWinampRow row = TWinampRow::Playing;
   bool failPlaylist = false;
 
   std::int32_t GetWinampListPos() override { return Log("GetWinampListPos"), 4; }
@@ -26,7 +27,8 @@ class RecordingSystem final : public MacroSystem {
     return Log("GetPlaylistTitle(" + std::to_string(p) + ")"), title;
   }
   bool IsWinampRunning() override { return Log("IsWinampRunning"), winampRunning; }
-  std::string GetWinampStatusText() override { return Log("GetWinampStatusText"), "Status "; }
+  TWinampRow GetWinampStatusRow() override { return Log("GetWinampStatusRow"), row; }
+  TPluginLanguage CurrentLanguage() override { return language; }
   void WinampPlay() override { Log("WinampPlay"); }
   void WinampPause() override { Log("WinampPause"); }
   void WinampStop() override { Log("WinampStop"); }
@@ -86,7 +88,7 @@ TEST(ExecMacro, EveryNameReachesItsHandler) {
     const char* handlerCall;
     const char* text;
   } rows[] = {
-      {"WINAMP", {}, "GetWinampStatusText", "Status Song"},
+      {"WINAMP", {}, "GetWinampStatusRow", "Winamp is playing Song"},
       {"NEWYEAR", {}, "DaysToNewYear", "15"},
       {"WINDOWS", {}, "GetWindowsName", "Windows XP "},
       {"VIDEO", {}, "GetVideoAdapterName", "VGA"},
@@ -124,11 +126,25 @@ TEST(ExecMacro, EveryNameReachesItsHandler) {
 }
 
 TEST(ExecMacro, WinampWithoutPlayerGivesThePhraseAlone) {
-  FakeProvider result, params;
-  RecordingSystem system;
-  system.winampRunning = false;
-  EXPECT_FALSE(ExecMacro("WINAMP", 6, &result, &params, system).error);
-  EXPECT_EQ(result.result, "Status ");
+  // Not running when first asked, or gone by the time the state was asked: the not-running
+  // phrase stands alone, never followed by a title.
+  const struct {
+    bool running;
+    TWinampRow row;
+    const char* text;
+  } cases[] = {
+      {false, TWinampRow::Playing, "Winamp is not currently running"},
+      {true, TWinampRow::NotRunning, "Winamp is not currently running"},
+      {true, TWinampRow::Stopped, "Winamp is stopped at Song"},
+  };
+  for (const auto& c : cases) {
+    FakeProvider result, params;
+    RecordingSystem system;
+    system.winampRunning = c.running;
+    system.row = c.row;
+    EXPECT_FALSE(ExecMacro("WINAMP", 6, &result, &params, system).error);
+    EXPECT_EQ(result.result, c.text);
+  }
 }
 
 TEST(ExecMacro, UpFrontPlaylistQueryComesFirstForEveryName) {

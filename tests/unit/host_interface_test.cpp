@@ -1,4 +1,5 @@
-#include "plugin/host_interface.hpp"
+#include "common/tbp_interface.hpp"
+#include "plugin/plugin_texts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -49,14 +50,10 @@ TEST(Language, SetupTextsAndAnswers) {
   EXPECT_EQ(kSetupQuestionText.size(), 107u);
   EXPECT_EQ(kSetupQuestionText[35], '\x0A');
   EXPECT_EQ(kSetupQuestionText[36], '\x0D');
-  TPluginLanguage language = lgRussian;
-  EXPECT_TRUE(LanguageForSetupAnswer(TSetupAnswer::Yes, language));
-  EXPECT_EQ(language, lgUkrainian);
-  EXPECT_TRUE(LanguageForSetupAnswer(TSetupAnswer::No, language));
-  EXPECT_EQ(language, lgRussian);
-  EXPECT_TRUE(LanguageForSetupAnswer(TSetupAnswer::Cancel, language));
-  EXPECT_EQ(language, lgEnglish);
-  EXPECT_FALSE(LanguageForSetupAnswer(TSetupAnswer::Other, language));
+  EXPECT_EQ(LanguageForSetupAnswer(TSetupAnswer::Yes), lgUkrainian);
+  EXPECT_EQ(LanguageForSetupAnswer(TSetupAnswer::No), lgRussian);
+  EXPECT_EQ(LanguageForSetupAnswer(TSetupAnswer::Cancel), lgEnglish);
+  EXPECT_EQ(LanguageForSetupAnswer(TSetupAnswer::Other), std::nullopt);
   EXPECT_EQ(LanguageName(lgUkrainian), "Ukrainian");
   EXPECT_EQ(LanguageName(lgEnglish), "English");
   EXPECT_EQ(LanguageName(lgRussian), "Russian");

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "sysinfo/processor.hpp"
-#include "sysinfo/sysinfo.hpp"
 
 using namespace tbp;
 using namespace std::string_literals;

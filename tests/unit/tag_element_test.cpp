@@ -40,11 +40,10 @@ class Playlist {
   std::vector<std::int32_t> asked;
 
   PlaylistFileNameLookup Lookup() {
-    return [this](std::int32_t position, std::string& fileName) {
+    return [this](std::int32_t position) -> std::optional<std::string> {
       asked.push_back(position);
-      if (position < 1 || position > 5) return false;
-      fileName = "entry" + std::to_string(position) + ".mp3";
-      return true;
+      if (position < 1 || position > 5) return std::nullopt;
+      return "entry" + std::to_string(position) + ".mp3";
     };
   }
 };
@@ -198,10 +197,8 @@ TEST_F(TagElementTest, ThePlaylistIsAskedBeforeTheVersionIsChecked) {
 
 TEST(TagElement, ReadsRealFilesThroughThePlatformOpener) {
   const TempFile file(V2Tag(3, TextFrame("TIT2", "Song")) + V1Tag("Old", "", 17));
-  const PlaylistFileNameLookup playlist = [&](std::int32_t position, std::string& fileName) {
-    if (position != 2) return false;
-    fileName = file.Path();
-    return true;
+  const PlaylistFileNameLookup playlist = [&](std::int32_t position) {
+    return position == 2 ? std::optional(file.Path()) : std::nullopt;
   };
   EXPECT_EQ(GetTagElement(2, "Title", "2", playlist), "Song");
   EXPECT_EQ(GetTagElement(1, "Genre", "2", playlist), "Rock");

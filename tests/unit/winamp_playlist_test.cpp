@@ -21,7 +21,7 @@ class MemorySource final : public IPlaylistSource {
  public:
   explicit MemorySource(std::string bytes, std::size_t piece = SIZE_MAX)
       : bytes_(std::move(bytes)), piece_(piece) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
+  std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
     const std::size_t count = std::min({size, piece_, bytes_.size() - offset_});
     std::memcpy(buffer, bytes_.data() + offset_, count);
     offset_ += count;
@@ -167,12 +167,84 @@ TEST(PlaylistLineReader, ReadsOnlyAsFarAsTheEntryAsked) {
   EXPECT_LE(file.offset(), PlaylistLineReader::kChunkSize);
 }
 
-TEST(PlaylistLineReader, ReadFailuresReachTheCaller) {
+TEST(PlaylistLineReader, AFailedReadGivesNoTitleAndNoFileName) {
+  // The bytes before the failure hold the entry asked for, up to its last byte: a cut line must
+  // not pass for the entry.
   struct FailingSource final : IPlaylistSource {
-    std::size_t Read(char*, std::size_t) override { throw std::runtime_error("read error"); }
-  } source;
-  EXPECT_THROW(PlaylistTitle(source, 1), std::runtime_error);
-  EXPECT_EQ(PlaylistTitle(source, 0), "");  // nothing is read for position 0
+    std::string bytes;
+    explicit FailingSource(std::string b) : bytes(std::move(b)) {}
+    std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
+      if (bytes.empty()) return std::nullopt;
+      const std::size_t count = std::min(size, bytes.size());
+      std::memcpy(buffer, bytes.data(), count);
+      bytes.erase(0, count);
+      return count;
+    }
+  };
+  // Failing before the entry is complete gives nothing; an entry read whole before the failure
+  // is answered, since the failure lies beyond what the call reads.
+  const struct {
+    const char* before;
+    const char* title;
+    std::optional<std::string> file;
+  } cases[] = {
+      {"", "", std::nullopt},
+      {"#EXTINF:1,One\nC:\\a.mp", "", std::nullopt},
+      {"#EXTINF:1,One\nC:\\a.mp3\n#EXTINF:2,Two", "One", "C:\\a.mp3"},
+  };
+  for (const auto& c : cases) {
+    FailingSource title(c.before);
+    EXPECT_EQ(PlaylistTitle(title, 1), c.title) << c.before;
+    FailingSource file(c.before);
+    EXPECT_EQ(PlaylistFileName(file, 1), c.file) << c.before;
+  }
+  FailingSource nothingRead("");
+  EXPECT_EQ(PlaylistTitle(nothingRead, 0), "");  // nothing is read for position 0
+}
+
+TEST(PlaylistLineReader, MemoryAndScanStayBoundedWhateverTheFileHolds) {
+  // A source of endless bytes that counts what it handed out.
+  struct EndlessSource final : IPlaylistSource {
+    char fill;
+    std::uint64_t handed = 0;
+    explicit EndlessSource(char f) : fill(f) {}
+    std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
+      std::memset(buffer, fill, size);
+      handed += size;
+      return size;
+    }
+  };
+  for (const char fill : {'\0', 'x', '\n', '#'}) {
+    EndlessSource title(fill);
+    PlaylistTitle(title, 1000000);
+    EXPECT_LE(title.handed, PlaylistLineReader::kMaxScannedBytes) << int(fill);
+    EndlessSource file(fill);
+    PlaylistFileName(file, 1000000);
+    EXPECT_LE(file.handed, PlaylistLineReader::kMaxScannedBytes) << int(fill);
+  }
+  EndlessSource longTitle('#');
+  EXPECT_EQ(PlaylistTitle(longTitle, 1).size(), PlaylistLineReader::kMaxLineBytes);
+}
+
+TEST(PlaylistLineReader, LongLinesAreCutNotKeptWhole) {
+  const std::string longPath(PlaylistLineReader::kMaxLineBytes + 1, 'p');
+  const std::string longTitle(PlaylistLineReader::kMaxLineBytes + 10, 't');
+  const std::string exact(PlaylistLineReader::kMaxLineBytes, 'e');
+  const std::string bytes = "#EXTINF:1," + longTitle + "\n" + longPath + "\n#EXTINF:2,Two\n" + exact +
+                            "\n#EXTINF:3,Three\nc.mp3\n";
+  for (const std::size_t piece : kPieces) {
+    MemorySource first(bytes, piece);
+    // The title keeps the first kMaxLineBytes bytes of its comment line.
+    EXPECT_EQ(PlaylistTitle(first, 1), ("#EXTINF:1," + longTitle).substr(10, PlaylistLineReader::kMaxLineBytes - 10));
+    MemorySource cutEntry(bytes, piece);
+    EXPECT_EQ(PlaylistFileName(cutEntry, 1), std::nullopt) << piece;  // no path is that long
+    MemorySource exactEntry(bytes, piece);
+    EXPECT_EQ(PlaylistFileName(exactEntry, 2), exact) << piece;
+    MemorySource after(bytes, piece);
+    EXPECT_EQ(PlaylistFileName(after, 3), "c.mp3") << piece;  // positions do not shift
+    MemorySource afterTitle(bytes, piece);
+    EXPECT_EQ(PlaylistTitle(afterTitle, 3), "Three") << piece;
+  }
 }
 
 TEST(FolderFromUninstallString, CutsBackToTheLastBackslash) {

@@ -1,0 +1,58 @@
+#include <windows.h>
+
+#include "common/win32_helpers.hpp"
+
+namespace tbp {
+
+bool UniqueHandle::IsValid() const {
+  return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE;
+}
+
+void UniqueHandle::Reset() {
+  if (IsValid()) CloseHandle(handle_);
+  handle_ = nullptr;
+}
+
+namespace {
+
+std::string WideToCodePage(std::wstring_view wide, UINT codePage) {
+  if (wide.empty()) return {};
+  const int wideLength = static_cast<int>(wide.size());
+  const int length =
+      WideCharToMultiByte(codePage, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return {};
+  std::string text(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(codePage, 0, wide.data(), wideLength, text.data(), length, nullptr, nullptr);
+  return text;
+}
+
+}  // namespace
+
+std::string ConvertCodePage(std::string_view text, unsigned fromCodePage, unsigned toCodePage) {
+  if (text.empty()) return {};
+  const int textLength = static_cast<int>(text.size());
+  const int wideLength = MultiByteToWideChar(fromCodePage, 0, text.data(), textLength, nullptr, 0);
+  if (wideLength <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+  MultiByteToWideChar(fromCodePage, 0, text.data(), textLength, wide.data(), wideLength);
+  return WideToCodePage(wide, toCodePage);
+}
+
+std::string WideToAnsi(std::wstring_view text) {
+  return WideToCodePage(text, CP_ACP);
+}
+
+std::string SystemErrorText(unsigned long error) {
+  char* buffer = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+  std::string text = length > 0 && buffer != nullptr ? std::string(buffer, length) : std::string();
+  LocalFree(buffer);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+    text.pop_back();
+  }
+  return text;
+}
+
+}  // namespace tbp

@@ -1,0 +1,47 @@
+// The product's MacroSystem for one macro call: each handler gathers its facts from the system
+// and hands them, with the kept state it needs, to the core (Win32 build).
+#pragma once
+
+#include "plugin/dispatcher.hpp"
+#include "plugin/plugin_state.hpp"
+#include "winamp/winamp.hpp"
+
+namespace tbp {
+
+class Win32Macros final : public MacroSystem {
+ public:
+  explicit Win32Macros(TPluginState& state) : state_(state), winamp_(state.unansweredPlayer) {}
+
+  std::int32_t GetWinampListPos() override;
+  std::string GetPlaylistTitle(std::int32_t position) override;
+  bool IsWinampRunning() override;
+  TWinampRow GetWinampStatusRow() override;
+  void WinampPlay() override;
+  void WinampPause() override;
+  void WinampStop() override;
+  TPluginLanguage CurrentLanguage() override;
+  TPluginLanguage GetPluginLanguage() override;
+
+  std::string DaysToNewYear() override;
+  std::string DaysToDate(const CivilDate& date) override;
+  std::string MakeLyric(std::uint8_t stanzas) override;
+
+  std::string GetWindowsName() override;
+  std::string GetVideoAdapterName() override;
+  std::string GetCPUFrequency() override;
+  std::string GetCPUName() override;
+  std::string GetRAMSize() override;
+  std::string GetDiskSpace(std::string_view letter, bool total) override;
+
+  std::string GetTagElement(std::int32_t version, std::string_view element,
+                            std::string_view track) override;
+
+  DateSettings RegionalDateSettings() override;
+  int CurrentYear() override;
+
+ private:
+  TPluginState& state_;
+  WinampLink winamp_;  // all player queries of the call share its time budget
+};
+
+}  // namespace tbp
