@@ -32,8 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "winamp/playlist.hpp"
-#include "winamp/winamp_status.hpp"
+#include "common/winamp_protocol.hpp"
 
 namespace {
 
@@ -85,31 +84,28 @@ void LogLine(const Player& player, const std::string& line) {
   WriteFile(player.log, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-class StringSource final : public tbp::IPlaylistSource {
- public:
-  explicit StringSource(std::string_view bytes) : bytes_(bytes) {}
-  std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
-    const std::size_t count = size < bytes_.size() ? size : bytes_.size();
-    bytes_.copy(buffer, count);
-    bytes_.remove_prefix(count);
-    return count;
+// The entries of a playlist file: lines that, after their leading bytes of value 32 or less,
+// do not start with "#". Written plainly here so the stand-in does not share the reader it
+// helps to test.
+int CountEntries(std::string_view bytes) {
+  int count = 0;
+  bool lineStart = true;
+  for (const char byte : bytes) {
+    if (byte == 26) break;  // Ctrl-Z ends the file
+    if (byte == '\n') {
+      lineStart = true;
+    } else if (lineStart && static_cast<unsigned char>(byte) > 32) {
+      lineStart = false;
+      if (byte != '#') ++count;
+    }
   }
-
- private:
-  std::string_view bytes_;
-};
+  return count;
+}
 
 int ListLength(const Player& player) {
   if (!player.playlistSource) return static_cast<int>(player.entries.size());
   const auto bytes = ReadFileBytes(*player.playlistSource);
-  if (!bytes) return 0;
-  StringSource source(*bytes);
-  tbp::PlaylistLineReader reader(source);
-  int count = 0;
-  while (const auto line = reader.NextLine()) {
-    if (!tbp::IsCommentLine(*line)) ++count;
-  }
-  return count;
+  return bytes ? CountEntries(*bytes) : 0;
 }
 
 void WritePlaylist(const Player& player) {

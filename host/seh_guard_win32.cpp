@@ -19,6 +19,18 @@ struct Guard {
 
 Guard* activeGuard = nullptr;  // the host runs one plug-in call at a time, on one thread
 
+#if defined(__x86_64__)
+// 64-bit Windows unwinds by tables: there is no exception chain in the thread to put back.
+void* ExceptionChain() {
+  return nullptr;
+}
+void SetExceptionChain(void*) {}
+// Resumes the thread in `landing` on a fresh, aligned part of its stack, below what it used.
+void ResumeIn(CONTEXT* context, void (*landing)()) {
+  context->Rsp = ((context->Rsp - 512) & ~static_cast<DWORD64>(15)) - 8;
+  context->Rip = reinterpret_cast<DWORD64>(landing);
+}
+#else
 // The head of the thread's structured-exception chain, at fs:[0] on 32-bit Windows.
 void* ExceptionChain() {
   void* head = nullptr;
@@ -28,6 +40,11 @@ void* ExceptionChain() {
 void SetExceptionChain(void* head) {
   asm volatile("movl %0, %%fs:0" : : "r"(head) : "memory");
 }
+void ResumeIn(CONTEXT* context, void (*landing)()) {
+  context->Esp = (context->Esp - 512) & ~static_cast<DWORD>(15);
+  context->Eip = reinterpret_cast<DWORD>(landing);
+}
+#endif
 
 [[noreturn]] void Landing() {
   Guard* guard = activeGuard;
@@ -46,9 +63,7 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
     const auto length = static_cast<std::size_t>(record->ExceptionInformation[kHostErrorTextLength]);
     activeGuard->message.assign(text, length);
   }
-  CONTEXT* context = info->ContextRecord;
-  context->Esp = (context->Esp - 512) & ~static_cast<DWORD>(15);
-  context->Eip = reinterpret_cast<DWORD>(&Landing);
+  ResumeIn(info->ContextRecord, &Landing);
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 

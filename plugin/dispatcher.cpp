@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 
 #include "common/text.hpp"
 #include "plugin/language.hpp"
@@ -124,6 +125,9 @@ std::string MacroParams::GetMacroParam(std::int32_t n) {
   const std::int32_t need = provider_->GetText(n - 1, nullptr, 0);
   std::int32_t size = 0;
   if (need >= 1) {
+    // No host hands over a parameter of a gigabyte; a size like that is a fault of the host,
+    // and the call ends as if the memory were not there, on 32-bit and 64-bit builds alike.
+    if (static_cast<std::size_t>(need) > kMaxParamBytes) throw std::bad_alloc();
     scratch_.assign(static_cast<std::size_t>(need), '\0');
     scratch_.shrink_to_fit();
     size = need;

@@ -73,6 +73,8 @@ ExecMacroOutcome ExecMacro(const char* name, std::int32_t nameLength,
 // The N-th parameter (from 1) through the provider, with the call's scratch buffer.
 class MacroParams {
  public:
+  static constexpr std::size_t kMaxParamBytes = std::size_t{1} << 30;
+
   explicit MacroParams(ITBPDataProvider* provider) : provider_(provider) {}
   MacroParams(const MacroParams&) = delete;
   MacroParams& operator=(const MacroParams&) = delete;

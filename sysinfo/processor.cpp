@@ -45,7 +45,7 @@ bool HasTimeStampCounter() {
   return (Cpuid(1).edx & kTimeStampCounterFlag) != 0;
 }
 
-std::uint64_t ReadTimeStampCounter() {
+std::uint64_t ReadTimeStampTicks() {
   return __rdtsc();
 }
 

@@ -16,7 +16,7 @@ bool HasCPUID();
 bool HasTimeStampCounter();
 
 // The time-stamp counter (RDTSC).
-std::uint64_t ReadTimeStampCounter();
+std::uint64_t ReadTimeStampTicks();
 
 // EAX, EBX, ECX and EDX of the three brand-string leaves 0x80000002..0x80000004, in order.
 using TBrandRegisters = std::array<std::uint32_t, 12>;

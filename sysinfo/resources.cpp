@@ -87,9 +87,9 @@ TBP_OPAQUE_CALL TScaledSize ScaleSizeExtended(std::uint64_t bytes) {
 
 }  // namespace
 
-std::string RAMText(std::uint32_t totalPhysBytes) {
-  std::uint32_t megabytes = totalPhysBytes / kBytesPerMB;
-  const std::uint32_t rest = totalPhysBytes % kBytesPerMB;
+std::string RAMText(std::uint64_t totalPhysBytes) {
+  std::uint64_t megabytes = totalPhysBytes / kBytesPerMB;
+  const std::uint64_t rest = totalPhysBytes % kBytesPerMB;
   if (rest > kBytesPerMB / 2 || (rest == kBytesPerMB / 2 && megabytes % 2 != 0)) ++megabytes;
   return DecimalText(megabytes) + " MB";
 }

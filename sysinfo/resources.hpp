@@ -8,7 +8,9 @@
 namespace tbp {
 
 // The RAM text: bytes in whole megabytes (an exact half to the even neighbour) and " MB".
-std::string RAMText(std::uint32_t totalPhysBytes);
+// The platform reports pointer-sized counts: up to 4 GB in a 32-bit process, all of it in a
+// 64-bit one.
+std::string RAMText(std::uint64_t totalPhysBytes);
 
 // The three figures GetDiskFreeSpaceExA reports, in its order.
 struct TDiskFigures {

@@ -13,7 +13,8 @@ namespace tbp {
 namespace {
 
 static_assert(sizeof(OSVERSIONINFOA) == 148);
-static_assert(sizeof(MEMORYSTATUS) == 32);
+// Pointer-sized counts: 32 bytes on 32-bit Windows, 56 on 64-bit.
+static_assert(sizeof(MEMORYSTATUS) == 2 * sizeof(DWORD) + 6 * sizeof(SIZE_T));
 
 std::optional<TOSVersion> FreshVersionQuery() {
   OSVERSIONINFOA info;
@@ -81,9 +82,9 @@ double MeasureCPUSpeed() {
   {
     const TRaisedPriority raised;
     SleepEx(kSettlingWaitMs, FALSE);
-    const std::uint64_t first = ReadTimeStampCounter();
+    const std::uint64_t first = ReadTimeStampTicks();
     SleepEx(kMeasuringWaitMs, FALSE);
-    ticks = ReadTimeStampCounter() - first;
+    ticks = ReadTimeStampTicks() - first;
   }
   return ClockFigure(ticks);
 }

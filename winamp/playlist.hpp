@@ -10,11 +10,9 @@
 #include <string_view>
 
 #include "common/find_byte.hpp"
+#include "common/winamp_protocol.hpp"
 
 namespace tbp {
-
-// The playlist file, in Winamp's folder.
-inline constexpr std::string_view kPlaylistFileName = "Winamp.m3u";
 
 // The playlist file's bytes, read in order from its start.
 class IPlaylistSource {

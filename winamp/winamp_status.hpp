@@ -9,20 +9,9 @@
 #include <string_view>
 
 #include "common/language.hpp"
+#include "common/winamp_protocol.hpp"
 
 namespace tbp {
-
-// Winamp's main window.
-inline constexpr char kWinampWindowClass[] = "Winamp v1.x";
-
-// Queries: message WM_USER, wParam 0, the code in lParam.
-inline constexpr std::int32_t kQueryStatus = 104;         // 1 playing, 3 paused, else stopped
-inline constexpr std::int32_t kQueryListLength = 124;     // entries in the playlist
-inline constexpr std::int32_t kQueryListPos = 125;        // current entry, counted from 0
-inline constexpr std::int32_t kQueryWritePlaylist = 120;  // writes Winamp.m3u, then replies
-
-// Button commands: message WM_COMMAND, the button in wParam, 0 in lParam.
-enum TWinampButton : std::uint16_t { wbPlay = 40045, wbPause = 40046, wbStop = 40047 };
 
 enum class TWinampRow : std::uint8_t { Playing, Paused, Stopped, NotRunning };
 

@@ -292,3 +292,18 @@ TEST(GetMacroParam, ToleratesProvidersThatMisreport) {
   } negative({"hello"});
   EXPECT_EQ(MacroParams(&negative).GetMacroParam(1), "");
 }
+
+TEST(GetMacroParam, AHugeReportedSizeEndsTheCallWithoutTakingTheMemory) {
+  struct Huge : FakeProvider {
+    using FakeProvider::FakeProvider;
+    std::int32_t ReportedSize(const std::string&) override { return 0x7FFFFFFF; }
+  } huge({"2"});
+  FakeProvider result;
+  RecordingSystem system;
+  const auto outcome = ExecMacro("LYRIC", 5, &result, &huge, system);
+  ASSERT_TRUE(outcome.error);
+  EXPECT_EQ(outcome.error->rfind("Unexpected failure in the plug-in", 0), 0u) << *outcome.error;
+  EXPECT_EQ(result.setTextCalls, 0);
+  EXPECT_EQ(result.references, 0);
+  EXPECT_EQ(huge.references, 0);
+}

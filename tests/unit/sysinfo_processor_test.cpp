@@ -83,6 +83,6 @@ TEST(Processor, InstructionsAnswerOnThisMachine) {
   EXPECT_EQ(GetCPUBrandString().size(), 48u);
   const std::string name = GetCPUName();
   EXPECT_EQ(CPUNameFromBrand(name), name);
-  const std::uint64_t first = ReadTimeStampCounter();
-  EXPECT_NE(ReadTimeStampCounter(), first);
+  const std::uint64_t first = ReadTimeStampTicks();
+  EXPECT_NE(ReadTimeStampTicks(), first);
 }
