@@ -1,0 +1,236 @@
+// Playlist bytes through the line reader, PlaylistTitle and PlaylistFileName, with the source
+// handing them out in chunks the input chooses: the lines, the title and the file name do not
+// depend on the chunking, agree with the file read in one piece and with a plain reference
+// reading of the line rules, and a read failure part-way leaves nothing behind.
+//
+// Input: byte 0 the position (127 = INT32_MAX, -128 = INT32_MIN, otherwise as a signed byte);
+// byte 1 the reader's chunk size (255 = its default); bytes 2-3 (little-endian) 0 for a source
+// that never fails, otherwise 1 + the number of bytes it hands out before its reads throw;
+// byte 4 the number n of read sizes (mod 32), then n bytes, the sizes the source's successive
+// reads give at most, over and over (0 = as much as asked); the rest is the file.
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "winamp/playlist.hpp"
+
+namespace {
+
+// The most bytes of one line the reader keeps (the rest of the line up to its line feed is
+// dropped), and the most bytes of the file that one reading looks at (the file ends there).
+constexpr std::size_t kMaxLineBytes = SIZE_MAX;
+constexpr std::size_t kMaxScanBytes = SIZE_MAX;
+
+// ---- Reference reading of the line rules, one byte at a time over the whole file. ----
+
+std::vector<std::string> ModelLines(std::string_view file) {
+  std::string_view seen = file.substr(0, std::min(file.size(), kMaxScanBytes));
+  if (const auto stop = seen.find('\x1A'); stop != std::string_view::npos) {
+    seen = seen.substr(0, stop);  // the first Ctrl-Z ends the file
+  }
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (;;) {
+    while (at < seen.size() && static_cast<unsigned char>(seen[at]) <= 32) ++at;
+    if (at == seen.size()) return lines;
+    std::string line;
+    while (at < seen.size() && seen[at] != '\n') {
+      if (line.size() < kMaxLineBytes) line += seen[at];
+      ++at;
+    }
+    if (at < seen.size()) ++at;  // the line feed
+    lines.push_back(std::move(line));
+  }
+}
+
+bool ModelIsComment(const std::string& line) {
+  return !line.empty() && line[0] == '#';
+}
+
+std::string ModelWithoutReturns(const std::string& line) {
+  std::string text;
+  for (const char c : line) {
+    if (c != '\r') text += c;
+  }
+  return text;
+}
+
+std::string ModelTitle(const std::vector<std::string>& lines, std::int32_t position) {
+  std::string comment;
+  std::int32_t count = 0;
+  for (std::size_t i = 0; i < lines.size() && count < position; ++i) {
+    if (ModelIsComment(lines[i])) {
+      comment = lines[i];
+    } else {
+      ++count;
+    }
+  }
+  const std::string text = ModelWithoutReturns(comment);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ',') return text.substr(i + 1);
+  }
+  return text;
+}
+
+std::optional<std::string> ModelFileName(const std::vector<std::string>& lines,
+                                         std::int32_t position) {
+  std::int32_t count = 0;
+  for (const std::string& line : lines) {
+    if (!ModelIsComment(line) && ++count == position) return ModelWithoutReturns(line);
+  }
+  return std::nullopt;
+}
+
+// ---- The source under test. ----
+
+struct ReadFailure : std::runtime_error {
+  ReadFailure() : std::runtime_error("read failure") {}
+};
+
+// Hands out the file in reads of the given sizes, in turn; with failAt, once that many bytes are
+// out every read scribbles over the buffer and throws.
+class ChunkedSource final : public tbp::IPlaylistSource {
+ public:
+  ChunkedSource(std::string_view file, std::vector<std::size_t> pieces,
+                std::optional<std::size_t> failAt = std::nullopt)
+      : file_(file), pieces_(std::move(pieces)), failAt_(failAt) {}
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (size == 0) std::abort();  // the reader always asks for at least one byte
+    std::size_t count = std::min(size, file_.size() - offset_);
+    if (!pieces_.empty()) {
+      const std::size_t piece = pieces_[next_++ % pieces_.size()];
+      if (piece != 0) count = std::min(count, piece);
+    }
+    if (failAt_) {
+      if (offset_ >= *failAt_) {
+        // Line feeds over where the rest of the file would go, which the reader must not take.
+        std::memset(buffer, '\n', std::min(size, file_.size() - offset_ + 1));
+        throw ReadFailure();
+      }
+      count = std::min(count, *failAt_ - offset_);
+    }
+    std::memcpy(buffer, file_.data() + offset_, count);
+    offset_ += count;
+    return count;
+  }
+
+ private:
+  std::string_view file_;
+  std::vector<std::size_t> pieces_;
+  std::optional<std::size_t> failAt_;
+  std::size_t offset_ = 0;
+  std::size_t next_ = 0;
+};
+
+// Every line of the file through one reader. Comment lines are kept, as PlaylistTitle does, and
+// the kept line must stay intact across the reads that follow. Lines read before a read
+// failure are in `lines` when it leaves.
+void ReadLines(tbp::IPlaylistSource& source, std::size_t chunkSize,
+               std::vector<std::string>& lines) {
+  tbp::PlaylistLineReader reader(source, chunkSize);
+  std::optional<std::string> kept;
+  while (const auto line = reader.NextLine()) {
+    if (line->empty() || static_cast<unsigned char>(line->front()) <= 32) std::abort();
+    if (line->find('\n') != std::string_view::npos) std::abort();
+    if (line->find('\x1A') != std::string_view::npos) std::abort();
+    if (line->size() > kMaxLineBytes) std::abort();
+    if (reader.Kept() != (kept ? std::string_view(*kept) : std::string_view())) std::abort();
+    lines.emplace_back(*line);
+    if (tbp::IsCommentLine(*line)) {
+      reader.Keep(*line);
+      kept = std::string(*line);
+    }
+  }
+  // The end stays the end.
+  if (reader.NextLine() || reader.NextLine()) std::abort();
+  if (reader.Kept() != (kept ? std::string_view(*kept) : std::string_view())) std::abort();
+}
+
+std::int32_t PositionFrom(std::uint8_t byte) {
+  const auto value = static_cast<std::int8_t>(byte);
+  if (value == INT8_MAX) return INT32_MAX;
+  if (value == INT8_MIN) return INT32_MIN;
+  return value;
+}
+
+bool IsPrefix(const std::vector<std::string>& head, const std::vector<std::string>& whole) {
+  return head.size() <= whole.size() && std::equal(head.begin(), head.end(), whole.begin());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 5) return 0;
+  const std::int32_t position = PositionFrom(data[0]);
+  const std::size_t chunkSize = data[1] == 255 ? tbp::PlaylistLineReader::kChunkSize : data[1];
+  const std::size_t failCode = data[2] | (static_cast<std::size_t>(data[3]) << 8);
+  const std::optional<std::size_t> failAt =
+      failCode == 0 ? std::nullopt : std::optional<std::size_t>(failCode - 1);
+  std::size_t at = 5;
+  std::vector<std::size_t> pieces;
+  for (std::size_t n = data[4] % 32; n > 0 && at < size; --n) pieces.push_back(data[at++]);
+  const std::string_view file(reinterpret_cast<const char*>(data + at), size - at);
+
+  const std::vector<std::string> expected = ModelLines(file);
+
+  // The line reader, in the chosen chunks and in one piece.
+  {
+    std::vector<std::string> lines;
+    ChunkedSource chunked(file, pieces);
+    ReadLines(chunked, chunkSize, lines);
+    if (lines != expected) std::abort();
+  }
+  {
+    std::vector<std::string> lines;
+    ChunkedSource whole(file, {});
+    ReadLines(whole, tbp::PlaylistLineReader::kChunkSize, lines);
+    if (lines != expected) std::abort();
+  }
+
+  // Title and file name, in the chosen chunks and in one piece.
+  const std::string title = ModelTitle(expected, position);
+  const std::optional<std::string> fileName = ModelFileName(expected, position);
+  {
+    ChunkedSource chunked(file, pieces), whole(file, {});
+    if (tbp::PlaylistTitle(chunked, position) != title) std::abort();
+    if (tbp::PlaylistTitle(whole, position) != title) std::abort();
+  }
+  {
+    ChunkedSource chunked(file, pieces), whole(file, {});
+    if (tbp::PlaylistFileName(chunked, position) != fileName) std::abort();
+    if (tbp::PlaylistFileName(whole, position) != fileName) std::abort();
+  }
+
+  // A read failure reaches the caller, after only whole lines, and nothing leaks. A call that
+  // returns has not met the failure and answers as above.
+  if (failAt) {
+    std::vector<std::string> lines;
+    try {
+      ChunkedSource failing(file, pieces, failAt);
+      ReadLines(failing, chunkSize, lines);
+      if (lines != expected) std::abort();
+    } catch (const ReadFailure&) {
+      if (!IsPrefix(lines, expected)) std::abort();
+    }
+    try {
+      ChunkedSource failing(file, pieces, failAt);
+      if (tbp::PlaylistTitle(failing, position) != title) std::abort();
+    } catch (const ReadFailure&) {
+    }
+    try {
+      ChunkedSource failing(file, pieces, failAt);
+      if (tbp::PlaylistFileName(failing, position) != fileName) std::abort();
+    } catch (const ReadFailure&) {
+    }
+  }
+  return 0;
+}
