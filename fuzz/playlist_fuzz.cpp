@@ -1,11 +1,12 @@
 // Playlist bytes through the line reader, PlaylistTitle and PlaylistFileName, with the source
 // handing them out in chunks the input chooses: the lines, the title and the file name do not
 // depend on the chunking, agree with the file read in one piece and with a plain reference
-// reading of the line rules, and a read failure part-way leaves nothing behind.
+// reading of the line rules, and a read failure part-way gives no title and no file name
+// unless the answer lay before it.
 //
 // Input: byte 0 the position (127 = INT32_MAX, -128 = INT32_MIN, otherwise as a signed byte);
 // byte 1 the reader's chunk size (255 = its default); bytes 2-3 (little-endian) 0 for a source
-// that never fails, otherwise 1 + the number of bytes it hands out before its reads throw;
+// that never fails, otherwise 1 + the number of bytes it hands out before its reads fail;
 // byte 4 the number n of read sizes (mod 32), then n bytes, the sizes the source's successive
 // reads give at most, over and over (0 = as much as asked); the rest is the file.
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,26 +24,36 @@
 
 namespace {
 
-// The most bytes of one line the reader keeps (the rest of the line up to its line feed is
+// The most bytes of one line the reader gives (the rest of the line up to its line feed is
 // dropped), and the most bytes of the file that one reading looks at (the file ends there).
-constexpr std::size_t kMaxLineBytes = SIZE_MAX;
-constexpr std::size_t kMaxScanBytes = SIZE_MAX;
+constexpr std::size_t kMaxLineBytes = tbp::PlaylistLineReader::kMaxLineBytes;
+constexpr std::size_t kMaxScanBytes = tbp::PlaylistLineReader::kMaxScannedBytes;
 
 // ---- Reference reading of the line rules, one byte at a time over the whole file. ----
 
-std::vector<std::string> ModelLines(std::string_view file) {
+struct ModelLine {
+  std::string text;  // at most kMaxLineBytes
+  bool cut = false;  // the line was longer
+  bool operator==(const ModelLine&) const = default;
+};
+
+std::vector<ModelLine> ModelLines(std::string_view file) {
   std::string_view seen = file.substr(0, std::min(file.size(), kMaxScanBytes));
   if (const auto stop = seen.find('\x1A'); stop != std::string_view::npos) {
     seen = seen.substr(0, stop);  // the first Ctrl-Z ends the file
   }
-  std::vector<std::string> lines;
+  std::vector<ModelLine> lines;
   std::size_t at = 0;
   for (;;) {
     while (at < seen.size() && static_cast<unsigned char>(seen[at]) <= 32) ++at;
     if (at == seen.size()) return lines;
-    std::string line;
+    ModelLine line;
     while (at < seen.size() && seen[at] != '\n') {
-      if (line.size() < kMaxLineBytes) line += seen[at];
+      if (line.text.size() < kMaxLineBytes) {
+        line.text += seen[at];
+      } else {
+        line.cut = true;
+      }
       ++at;
     }
     if (at < seen.size()) ++at;  // the line feed
@@ -51,8 +61,8 @@ std::vector<std::string> ModelLines(std::string_view file) {
   }
 }
 
-bool ModelIsComment(const std::string& line) {
-  return !line.empty() && line[0] == '#';
+bool ModelIsComment(const ModelLine& line) {
+  return !line.text.empty() && line.text[0] == '#';
 }
 
 std::string ModelWithoutReturns(const std::string& line) {
@@ -63,12 +73,12 @@ std::string ModelWithoutReturns(const std::string& line) {
   return text;
 }
 
-std::string ModelTitle(const std::vector<std::string>& lines, std::int32_t position) {
+std::string ModelTitle(const std::vector<ModelLine>& lines, std::int32_t position) {
   std::string comment;
   std::int32_t count = 0;
   for (std::size_t i = 0; i < lines.size() && count < position; ++i) {
     if (ModelIsComment(lines[i])) {
-      comment = lines[i];
+      comment = lines[i].text;
     } else {
       ++count;
     }
@@ -80,30 +90,29 @@ std::string ModelTitle(const std::vector<std::string>& lines, std::int32_t posit
   return text;
 }
 
-std::optional<std::string> ModelFileName(const std::vector<std::string>& lines,
+std::optional<std::string> ModelFileName(const std::vector<ModelLine>& lines,
                                          std::int32_t position) {
   std::int32_t count = 0;
-  for (const std::string& line : lines) {
-    if (!ModelIsComment(line) && ++count == position) return ModelWithoutReturns(line);
+  for (const ModelLine& line : lines) {
+    if (!ModelIsComment(line) && ++count == position) {
+      if (line.cut) return std::nullopt;  // no path the system opens is that long
+      return ModelWithoutReturns(line.text);
+    }
   }
   return std::nullopt;
 }
 
 // ---- The source under test. ----
 
-struct ReadFailure : std::runtime_error {
-  ReadFailure() : std::runtime_error("read failure") {}
-};
-
 // Hands out the file in reads of the given sizes, in turn; with failAt, once that many bytes are
-// out every read scribbles over the buffer and throws.
+// out every read scribbles over the buffer and fails.
 class ChunkedSource final : public tbp::IPlaylistSource {
  public:
   ChunkedSource(std::string_view file, std::vector<std::size_t> pieces,
                 std::optional<std::size_t> failAt = std::nullopt)
       : file_(file), pieces_(std::move(pieces)), failAt_(failAt) {}
 
-  std::size_t Read(char* buffer, std::size_t size) override {
+  std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
     if (size == 0) std::abort();  // the reader always asks for at least one byte
     std::size_t count = std::min(size, file_.size() - offset_);
     if (!pieces_.empty()) {
@@ -114,7 +123,7 @@ class ChunkedSource final : public tbp::IPlaylistSource {
       if (offset_ >= *failAt_) {
         // Line feeds over where the rest of the file would go, which the reader must not take.
         std::memset(buffer, '\n', std::min(size, file_.size() - offset_ + 1));
-        throw ReadFailure();
+        return std::nullopt;
       }
       count = std::min(count, *failAt_ - offset_);
     }
@@ -131,28 +140,35 @@ class ChunkedSource final : public tbp::IPlaylistSource {
   std::size_t next_ = 0;
 };
 
-// Every line of the file through one reader. Comment lines are kept, as PlaylistTitle does, and
-// the kept line must stay intact across the reads that follow. Lines read before a read
-// failure are in `lines` when it leaves.
-void ReadLines(tbp::IPlaylistSource& source, std::size_t chunkSize,
-               std::vector<std::string>& lines) {
+// Every line of the file through one reader, as ModelLines gives them; after a read failure
+// the reader says so, and its last line may be the part of a line read before the failure.
+std::vector<ModelLine> ReadLines(tbp::IPlaylistSource& source, std::size_t chunkSize,
+                                 bool& failed) {
   tbp::PlaylistLineReader reader(source, chunkSize);
-  std::optional<std::string> kept;
+  std::vector<ModelLine> lines;
   while (const auto line = reader.NextLine()) {
     if (line->empty() || static_cast<unsigned char>(line->front()) <= 32) std::abort();
     if (line->find('\n') != std::string_view::npos) std::abort();
     if (line->find('\x1A') != std::string_view::npos) std::abort();
     if (line->size() > kMaxLineBytes) std::abort();
-    if (reader.Kept() != (kept ? std::string_view(*kept) : std::string_view())) std::abort();
-    lines.emplace_back(*line);
-    if (tbp::IsCommentLine(*line)) {
-      reader.Keep(*line);
-      kept = std::string(*line);
-    }
+    if (reader.LastLineCut() && line->size() != kMaxLineBytes) std::abort();
+    lines.push_back({std::string(*line), reader.LastLineCut()});
   }
   // The end stays the end.
   if (reader.NextLine() || reader.NextLine()) std::abort();
-  if (reader.Kept() != (kept ? std::string_view(*kept) : std::string_view())) std::abort();
+  failed = reader.Failed();
+  return lines;
+}
+
+// Lines read up to a failure: the lines before it whole, the last one perhaps in part.
+bool IsReadBeforeFailure(const std::vector<ModelLine>& head, const std::vector<ModelLine>& whole) {
+  if (head.size() > whole.size()) return false;
+  for (std::size_t i = 0; i + 1 < head.size(); ++i) {
+    if (!(head[i] == whole[i])) return false;
+  }
+  if (head.empty()) return true;
+  const std::string& last = head.back().text;
+  return whole[head.size() - 1].text.compare(0, last.size(), last) == 0;
 }
 
 std::int32_t PositionFrom(std::uint8_t byte) {
@@ -160,10 +176,6 @@ std::int32_t PositionFrom(std::uint8_t byte) {
   if (value == INT8_MAX) return INT32_MAX;
   if (value == INT8_MIN) return INT32_MIN;
   return value;
-}
-
-bool IsPrefix(const std::vector<std::string>& head, const std::vector<std::string>& whole) {
-  return head.size() <= whole.size() && std::equal(head.begin(), head.end(), whole.begin());
 }
 
 }  // namespace
@@ -180,20 +192,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t n = data[4] % 32; n > 0 && at < size; --n) pieces.push_back(data[at++]);
   const std::string_view file(reinterpret_cast<const char*>(data + at), size - at);
 
-  const std::vector<std::string> expected = ModelLines(file);
+  const std::vector<ModelLine> expected = ModelLines(file);
 
   // The line reader, in the chosen chunks and in one piece.
   {
-    std::vector<std::string> lines;
+    bool failed = true;
     ChunkedSource chunked(file, pieces);
-    ReadLines(chunked, chunkSize, lines);
-    if (lines != expected) std::abort();
-  }
-  {
-    std::vector<std::string> lines;
+    if (ReadLines(chunked, chunkSize, failed) != expected || failed) std::abort();
     ChunkedSource whole(file, {});
-    ReadLines(whole, tbp::PlaylistLineReader::kChunkSize, lines);
-    if (lines != expected) std::abort();
+    if (ReadLines(whole, tbp::PlaylistLineReader::kChunkSize, failed) != expected || failed) {
+      std::abort();
+    }
   }
 
   // Title and file name, in the chosen chunks and in one piece.
@@ -210,27 +219,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (tbp::PlaylistFileName(whole, position) != fileName) std::abort();
   }
 
-  // A read failure reaches the caller, after only whole lines, and nothing leaks. A call that
-  // returns has not met the failure and answers as above.
+  // A read failure: the lines before it, then the end. A title or file name that lay before
+  // the failure is answered as above; one that did not is no answer at all.
   if (failAt) {
-    std::vector<std::string> lines;
-    try {
-      ChunkedSource failing(file, pieces, failAt);
-      ReadLines(failing, chunkSize, lines);
-      if (lines != expected) std::abort();
-    } catch (const ReadFailure&) {
-      if (!IsPrefix(lines, expected)) std::abort();
-    }
-    try {
-      ChunkedSource failing(file, pieces, failAt);
-      if (tbp::PlaylistTitle(failing, position) != title) std::abort();
-    } catch (const ReadFailure&) {
-    }
-    try {
-      ChunkedSource failing(file, pieces, failAt);
-      if (tbp::PlaylistFileName(failing, position) != fileName) std::abort();
-    } catch (const ReadFailure&) {
-    }
+    bool failed = false;
+    ChunkedSource failingLines(file, pieces, failAt);
+    const std::vector<ModelLine> lines = ReadLines(failingLines, chunkSize, failed);
+    if (failed ? !IsReadBeforeFailure(lines, expected) : lines != expected) std::abort();
+    ChunkedSource failingTitle(file, pieces, failAt);
+    const std::string gotTitle = tbp::PlaylistTitle(failingTitle, position);
+    if (gotTitle != title && !gotTitle.empty()) std::abort();
+    ChunkedSource failingFile(file, pieces, failAt);
+    const auto gotFile = tbp::PlaylistFileName(failingFile, position);
+    if (gotFile != fileName && gotFile) std::abort();
   }
   return 0;
 }
