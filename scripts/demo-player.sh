@@ -63,8 +63,8 @@ start_demo_player() {
   rm -rf "$demo_player_dir"
   mkdir -p "$demo_player_dir"
   write_demo_songs "$demo_player_dir"
-  local folder="Z:${demo_player_dir//\//\\}" output status=0 waited=0
-  local wait_tenths=$((${DEMO_PLAYER_WAIT:-60} * 10))
+  local folder="Z:${demo_player_dir//\//\\}" output status=0
+  local deadline=$((SECONDS + ${DEMO_PLAYER_WAIT:-60}))
   if ! output=$("$demo_root/scripts/wine-run" reg add "$demo_uninstall_key" /v UninstallString \
     /t REG_SZ /d "$folder\\UninstWA.exe" /f 2>&1); then
     echo "== Could not point Winamp's uninstall value at the stand-in:" >&2
@@ -91,7 +91,7 @@ start_demo_player() {
       esac
       return 1
     fi
-    if [ "$waited" -ge "$wait_tenths" ]; then
+    if [ "$SECONDS" -ge "$deadline" ]; then
       kill "$demo_player_pid" 2>/dev/null || true
       wait "$demo_player_pid" 2>/dev/null || true
       unset demo_player_pid
@@ -99,7 +99,6 @@ start_demo_player() {
       return 1
     fi
     sleep 0.1
-    waited=$((waited + 1))
   done
   echo "== The player stand-in is playing entry 2 of 3 (folder $demo_player_dir)"
 }

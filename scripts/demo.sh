@@ -61,7 +61,7 @@ start_demo_player
 echo "== tbphost info"
 "$host" info
 echo "== tbphost expand"
-"$host" expand \
+expanded=$("$host" expand \
   'WINAMP:            %WINAMP' \
   'WA_TRACK:          %WA_TRACK' \
   'WA_PLAY/PAUSE/STOP:%WA_PLAY%WA_PAUSE%WA_STOP (empty texts)' \
@@ -76,5 +76,14 @@ echo "== tbphost expand"
   'DISKSPACE(C,true): %DISKSPACE(C,true)' \
   'NEWYEAR:           %NEWYEAR' \
   'DAYSTO(7.01.2030): %DAYSTO(7.01.2030)' \
-  'LYRIC(1):' '%LYRIC(1)'
+  'LYRIC(1):' '%LYRIC(1)')
+printf '%s\n' "$expanded"
+# The plug-in must have seen the stand-in: its song and two tags of its playlist.
+for wanted in 'WINAMP: .* The Demo Band - Second Light' 'TAGINFO(2,1,Title):Morning Song' \
+  'TAGINFO(1,1,Artist):The Demo Band'; do
+  if ! grep -qx -- "$wanted" <<<"$expanded"; then
+    echo "== The plug-in did not get the stand-in's song and tags: no line like '$wanted'" >&2
+    exit 1
+  fi
+done
 scripts/write-info-pages.sh
