@@ -1,30 +1,67 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Plugin.TBP and the tools, and shows the plug-in at work:
-# tbphost lists it and expands a template with every macro.
+# Installs what is missing, builds Plugin.TBP and the two tools it needs (tbphost, fakeamp), and
+# shows the plug-in at work: with the player stand-in playing, tbphost lists the plug-in and
+# expands a template with every macro; the information pages are written to dist/.
+# The build's own lines go to build/demo-build.log and are shown only when it fails. Without an
+# X display, one Xvfb serves every Wine program of the run and is stopped at the end.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$(nproc)"
+
+mkdir -p build
+build_log=$root/build/demo-build.log
+echo "== Building Plugin.TBP, tbphost and fakeamp (log: build/demo-build.log)"
+if ! { cmake --preset win32 &&
+  cmake --build --preset win32 --target Plugin tbphost fakeamp -j "$(nproc)"; } >"$build_log" 2>&1; then
+  cat "$build_log" >&2
+  echo "== The build failed (log: $build_log)" >&2
+  exit 1
+fi
 
 mkdir -p dist
 cp build/win32/bin/Plugin.TBP dist/Plugin.TBP
 echo "== The plug-in is dist/Plugin.TBP"
 
+prefix=${TBP_WINEPREFIX:-$root/build/wineprefix}
+# shellcheck source=scripts/display.sh
+. scripts/display.sh
+# shellcheck source=scripts/demo-player.sh
+. scripts/demo-player.sh
+finish() {
+  stop_demo_player
+  if [ -n "${display_xvfb_pid:-}" ]; then
+    # Wine's processes leave the display before it goes, so none reports it gone.
+    WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+    WINEPREFIX=$prefix wineserver -w >/dev/null 2>&1 || true
+  fi
+  display_stop
+}
+trap finish EXIT
+
+# One display for the whole run; the Wine prefix is made, and its session started, under it
+# before any program runs. A session left from before (on another display) is ended first.
+display_start "$root/build/demo-xvfb.log"
+if [ -n "${display_xvfb_pid:-}" ]; then
+  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+fi
+prefix_log=$root/build/demo-wine-prefix.log
+if ! WINEPREFIX=$prefix scripts/wine-prefix.sh >"$prefix_log" 2>&1; then
+  cat "$prefix_log" >&2
+  echo "== The Wine prefix $prefix could not be made (log: $prefix_log)" >&2
+  exit 1
+fi
+
 # A Russian-language Windows: code page 1251 (so the verse shows), dd.MM.yyyy, decimal comma.
 export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
 host=scripts/tbphost
-# The player stand-in with a small playlist, when it has been built.
-if [ -x scripts/demo-player.sh ]; then
-  # shellcheck source=/dev/null
-  . scripts/demo-player.sh
-fi
+# The player stand-in with a small playlist; the demo stops here when it does not come up.
+start_demo_player
 
 echo "== tbphost info"
 "$host" info
 echo "== tbphost expand"
-"$host" expand \
+expanded=$("$host" expand \
   'WINAMP:            %WINAMP' \
   'WA_TRACK:          %WA_TRACK' \
   'WA_PLAY/PAUSE/STOP:%WA_PLAY%WA_PAUSE%WA_STOP (empty texts)' \
@@ -39,8 +76,14 @@ echo "== tbphost expand"
   'DISKSPACE(C,true): %DISKSPACE(C,true)' \
   'NEWYEAR:           %NEWYEAR' \
   'DAYSTO(7.01.2030): %DAYSTO(7.01.2030)' \
-  'LYRIC(1):' '%LYRIC(1)'
-if [ -x scripts/write-info-pages.sh ]; then
-  scripts/write-info-pages.sh
-fi
-if declare -F stop_demo_player >/dev/null; then stop_demo_player; fi
+  'LYRIC(1):' '%LYRIC(1)')
+printf '%s\n' "$expanded"
+# The plug-in must have seen the stand-in: its song and two tags of its playlist.
+for wanted in 'WINAMP: .* The Demo Band - Second Light' 'TAGINFO(2,1,Title):Morning Song' \
+  'TAGINFO(1,1,Artist):The Demo Band'; do
+  if ! grep -qx -- "$wanted" <<<"$expanded"; then
+    echo "== The plug-in did not get the stand-in's song and tags: no line like '$wanted'" >&2
+    exit 1
+  fi
+done
+scripts/write-info-pages.sh

@@ -10,21 +10,15 @@ scripts/install-deps.sh
 # A fresh private Wine prefix for this run, and one X display for its windows.
 export TBP_WINEPREFIX="$root/build/wineprefix-test"
 rm -rf "$TBP_WINEPREFIX" "$TBP_WINEPREFIX.lock"
+# shellcheck source=scripts/display.sh
+. scripts/display.sh
 cleanup() {
   WINEPREFIX="$TBP_WINEPREFIX" wineserver -k >/dev/null 2>&1 || true
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  display_stop
 }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 120); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    break
-  done
-  sleep 1
-fi
+mkdir -p build
+display_start "$root/build/test-xvfb.log"
 
 jobs=$(nproc)
 cmake --preset native >/dev/null
