@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
-# The product file: a 32-bit PE DLL named "Plugin.TBP" in its export table, exporting the ten
-# entry points by undecorated name with their ordinals, importing from system DLLs only.
+# The product file: a PE DLL (PE32 in the 32-bit build, PE32+ in the 64-bit one) named
+# "Plugin.TBP" in its export table, exporting the ten entry points by undecorated name with
+# their ordinals, importing from system DLLs only, marked for address-space randomisation
+# (high-entropy too on 64-bit) and no-execute data, and carrying a version resource; the tools
+# carry a version resource too.
 set -euo pipefail
-dll="$1/bin/Plugin.TBP"
-dump=$(i686-w64-mingw32-objdump -p "$dll")
+build=$1
+bits=${TBP_BITS:-32}
 fail() { echo "export_table: $*" >&2; exit 1; }
+if [ "$bits" = 64 ]; then
+  objdump=x86_64-w64-mingw32-objdump format=pei-x86-64 magic=020b
+else
+  objdump=i686-w64-mingw32-objdump format=pei-i386 magic=010b
+fi
+dll="$build/bin/Plugin.TBP"
+dump=$("$objdump" -p "$dll")
 
-grep -q 'file format pei-i386' <<<"$dump" || fail "not a 32-bit PE file"
-grep -qE '^Magic[[:space:]]+010b' <<<"$dump" || fail "optional header is not PE32"
+grep -q "file format $format" <<<"$dump" || fail "not a $bits-bit PE file"
+grep -qE "^Magic[[:space:]]+$magic" <<<"$dump" || fail "optional header is not PE$([ "$bits" = 64 ] && echo 32+ || echo 32)"
 grep -qE '^Name[[:space:]]+[0-9a-f]+ Plugin\.TBP$' <<<"$dump" || fail "export table name is not Plugin.TBP"
 
 base=$(awk '/^Ordinal Base/ {print $3; exit}' <<<"$dump")
@@ -36,4 +46,17 @@ for dll_name in $imports; do
     *) fail "imports a non-system DLL: $dll_name" ;;
   esac
 done
-echo "export_table: Plugin.TBP exports and imports are as required"
+
+# DllCharacteristics: 0x40 dynamic base, 0x100 NX compatible, 0x20 high-entropy addresses.
+flags=$((16#$(awk '/^DllCharacteristics/ {print $2; exit}' <<<"$dump")))
+(( flags & 0x40 )) || fail "not marked for address-space randomisation"
+(( flags & 0x100 )) || fail "not marked for no-execute data"
+if [ "$bits" = 64 ]; then (( flags & 0x20 )) || fail "not marked for high-entropy randomisation"; fi
+
+for file in Plugin.TBP tbphost.exe fakeamp.exe; do
+  "$objdump" -h "$build/bin/$file" | grep -q '\.rsrc' || fail "$file has no resources"
+  # VS_VERSION_INFO in UTF-16, the key of a version resource.
+  LC_ALL=C grep -qaP 'V\x00S\x00_\x00V\x00E\x00R\x00S\x00I\x00O\x00N\x00_\x00I\x00N\x00F\x00O' \
+    "$build/bin/$file" || fail "$file has no version resource"
+done
+echo "export_table: Plugin.TBP ($bits-bit) exports, imports and flags are as required"
