@@ -7,9 +7,14 @@
 #                      ready within DEMO_PLAYER_WAIT seconds (default 60), it prints what the
 #                      stand-in and Wine wrote and fails.
 #   stop_demo_player   closes the player and removes the uninstall value again.
-# TBP_BUILD names the win32 build folder (default build/win32), as for scripts/tbphost.
+# TBP_BUILD names the build folder (default build/win32), as for scripts/tbphost; a 64-bit
+# stand-in runs in the 64-bit prefix.
 demo_root=${root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 demo_player_exe=${TBP_BUILD:-$demo_root/build/win32}/bin/fakeamp.exe
+# shellcheck source=scripts/bitness.sh
+. "$demo_root/scripts/bitness.sh"
+demo_wine=("$demo_root/scripts/wine-run")
+[ "$(pe_bits "$demo_player_exe")" = 64 ] && demo_wine+=(--win64)
 demo_player_dir=$demo_root/build/demo-player
 demo_player_log=$demo_player_dir/wine.log
 demo_uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Winamp'
@@ -65,7 +70,7 @@ start_demo_player() {
   write_demo_songs "$demo_player_dir"
   local folder="Z:${demo_player_dir//\//\\}" output status=0
   local deadline=$((SECONDS + ${DEMO_PLAYER_WAIT:-60}))
-  if ! output=$("$demo_root/scripts/wine-run" reg add "$demo_uninstall_key" /v UninstallString \
+  if ! output=$("${demo_wine[@]}" reg add "$demo_uninstall_key" /v UninstallString \
     /t REG_SZ /d "$folder\\UninstWA.exe" /f 2>&1); then
     echo "== Could not point Winamp's uninstall value at the stand-in:" >&2
     echo "$output" >&2
@@ -73,7 +78,7 @@ start_demo_player() {
   fi
   demo_player_registered=1
   # Wine's error lines are kept in the log: they tell why a window could not be made.
-  WINEDEBUG=-all,err+all "$demo_root/scripts/wine-run" "$demo_player_exe" --folder "$folder" \
+  WINEDEBUG=-all,err+all "${demo_wine[@]}" "$demo_player_exe" --folder "$folder" \
     --state 1 --pos 1 --ready "$folder\\ready" \
     --entry "The Demo Band - Morning Song|$folder\\01.mp3|201" \
     --entry "The Demo Band - Second Light|$folder\\02.mp3|187" \
@@ -105,12 +110,12 @@ start_demo_player() {
 
 stop_demo_player() {
   if [ -n "${demo_player_pid:-}" ]; then
-    "$demo_root/scripts/wine-run" "$demo_player_exe" --close >/dev/null 2>&1 || true
+    "${demo_wine[@]}" "$demo_player_exe" --close >/dev/null 2>&1 || true
     wait "$demo_player_pid" 2>/dev/null || true
     unset demo_player_pid
   fi
   if [ -n "${demo_player_registered:-}" ]; then
-    "$demo_root/scripts/wine-run" reg delete "$demo_uninstall_key" /f >/dev/null 2>&1 || true
+    "${demo_wine[@]}" reg delete "$demo_uninstall_key" /f >/dev/null 2>&1 || true
     unset demo_player_registered
   fi
 }

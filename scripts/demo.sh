@@ -4,26 +4,50 @@
 # expands a template with every macro; the information pages are written to dist/.
 # The build's own lines go to build/demo-build.log and are shown only when it fails. Without an
 # X display, one Xvfb serves every Wine program of the run and is stopped at the end.
+#
+#   scripts/demo.sh          the 32-bit plug-in (the 64-bit one where the kernel runs no 32-bit
+#                            programs, as some virtual machines do)
+#   scripts/demo.sh --64     the 64-bit plug-in, in a 64-bit prefix
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh
+# shellcheck source=scripts/bitness.sh
+. scripts/bitness.sh
+
+bits=32
+if [ "${1:-}" = --64 ]; then
+  bits=64
+elif [ -n "${1:-}" ]; then
+  echo "usage: scripts/demo.sh [--64]" >&2
+  exit 2
+elif ! runs_32bit; then
+  bits=64
+  echo "== This kernel runs no 32-bit programs: the demo shows the 64-bit plug-in"
+fi
+if [ "$bits" = 64 ]; then
+  preset=win64 dist_file=dist/x64/Plugin.TBP prefix=${TBP_WINEPREFIX64:-$root/build/wineprefix64}
+  wine_arch=(env WINEARCH=win64 WINELOADER=/usr/lib/wine/wine64)
+else
+  preset=win32 dist_file=dist/Plugin.TBP prefix=${TBP_WINEPREFIX:-$root/build/wineprefix}
+  wine_arch=(env WINEARCH=win32)
+fi
+export TBP_BUILD=$root/build/$preset
 
 mkdir -p build
 build_log=$root/build/demo-build.log
 echo "== Building Plugin.TBP, tbphost and fakeamp (log: build/demo-build.log)"
-if ! { cmake --preset win32 &&
-  cmake --build --preset win32 --target Plugin tbphost fakeamp -j "$(nproc)"; } >"$build_log" 2>&1; then
+if ! { cmake --preset "$preset" &&
+  cmake --build --preset "$preset" --target Plugin tbphost fakeamp -j "$(nproc)"; } >"$build_log" 2>&1; then
   cat "$build_log" >&2
   echo "== The build failed (log: $build_log)" >&2
   exit 1
 fi
 
-mkdir -p dist
-cp build/win32/bin/Plugin.TBP dist/Plugin.TBP
-echo "== The plug-in is dist/Plugin.TBP"
+mkdir -p "$(dirname "$dist_file")"
+cp "$TBP_BUILD/bin/Plugin.TBP" "$dist_file"
+echo "== The plug-in is $dist_file ($bits-bit)"
 
-prefix=${TBP_WINEPREFIX:-$root/build/wineprefix}
 # shellcheck source=scripts/display.sh
 . scripts/display.sh
 # shellcheck source=scripts/demo-player.sh
@@ -46,7 +70,7 @@ if [ -n "${display_xvfb_pid:-}" ]; then
   WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
 fi
 prefix_log=$root/build/demo-wine-prefix.log
-if ! WINEPREFIX=$prefix scripts/wine-prefix.sh >"$prefix_log" 2>&1; then
+if ! "${wine_arch[@]}" WINEPREFIX="$prefix" scripts/wine-prefix.sh >"$prefix_log" 2>&1; then
   cat "$prefix_log" >&2
   echo "== The Wine prefix $prefix could not be made (log: $prefix_log)" >&2
   exit 1

@@ -8,15 +8,20 @@
 # right after <head>; nothing else changes. The stored language in the Wine prefix is restored
 # afterwards.
 #
-#   scripts/write-info-pages.sh [OUTPUT_FOLDER [WIN32_BUILD_FOLDER]]
+#   scripts/write-info-pages.sh [OUTPUT_FOLDER [BUILD_FOLDER]]
 #
 # writes OUTPUT_FOLDER/info-page-english.html, info-page-russian.html, info-page-ukrainian.html.
-# OUTPUT_FOLDER defaults to dist; WIN32_BUILD_FOLDER to $TBP_BUILD or build/win32.
-# TBP_WINEPREFIX picks the Wine prefix as for scripts/wine-run.
+# OUTPUT_FOLDER defaults to dist; BUILD_FOLDER (a win32 or win64 build) to $TBP_BUILD, else
+# build/win32 where this machine runs 32-bit programs and build/win64 where it does not.
+# TBP_WINEPREFIX / TBP_WINEPREFIX64 pick the Wine prefix as for scripts/wine-run.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=scripts/bitness.sh
+. "$here/bitness.sh"
 out=${1:-$here/../dist}
-build=${2:-${TBP_BUILD:-$here/../build/win32}}
+default_build=$here/../build/win32
+runs_32bit || default_build=$here/../build/win64
+build=${2:-${TBP_BUILD:-$default_build}}
 host_exe=$build/bin/tbphost.exe
 plugin=$build/bin/Plugin.TBP
 for file in "$host_exe" "$plugin"; do
@@ -27,6 +32,8 @@ for file in "$host_exe" "$plugin"; do
 done
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+wine_run=("$here/wine-run")
+[ "$(pe_bits "$host_exe")" = 64 ] && wine_run+=(--win64)
 
 key='HKCU\Software\RIT\The Bat!'
 value=OVPluginLanguage
@@ -34,27 +41,27 @@ value=OVPluginLanguage
 # Wine under the Russian locale; the missing glibc locale only makes bash warn, so the warning
 # is dropped.
 wine_ru() {
-  env LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 "$here/wine-run" "$@" \
+  env LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 "${wine_run[@]}" "$@" \
     2> >(grep -v 'setlocale: LC_ALL: cannot change locale' >&2)
 }
 
 # Remember the stored language, and put it back however the script ends.
-previous=$("$here/wine-run" reg query "$key" /v "$value" 2>/dev/null | tr -d '\r' |
+previous=$("${wine_run[@]}" reg query "$key" /v "$value" 2>/dev/null | tr -d '\r' |
   sed -n "s/^ *$value *REG_SZ *//p" || true)
 tmp=$(mktemp)
 finish() {
   rm -f "$tmp"
   if [ -n "$previous" ]; then
-    "$here/wine-run" reg add "$key" /v "$value" /t REG_SZ /d "$previous" /f >/dev/null 2>&1 || true
+    "${wine_run[@]}" reg add "$key" /v "$value" /t REG_SZ /d "$previous" /f >/dev/null 2>&1 || true
   else
-    "$here/wine-run" reg delete "$key" /v "$value" /f >/dev/null 2>&1 || true
+    "${wine_run[@]}" reg delete "$key" /v "$value" /f >/dev/null 2>&1 || true
   fi
 }
 trap finish EXIT
 
 echo "== Information pages (UTF-8 copies of the plug-in's Windows-1251 pages)"
 for language in English Russian Ukrainian; do
-  "$here/wine-run" reg add "$key" /v "$value" /t REG_SZ /d "$language" /f >/dev/null 2>&1
+  "${wine_run[@]}" reg add "$key" /v "$value" /t REG_SZ /d "$language" /f >/dev/null 2>&1
   # tbphost loads the Plugin.TBP that sits beside it.
   wine_ru "$host_exe" page --raw >"$tmp"
   if [ ! -s "$tmp" ]; then
