@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/float_environment.hpp"
 #include "common/text.hpp"
 
 namespace tbp {
@@ -22,24 +23,6 @@ constexpr long double kUnitStep = 1024.0L;
 constexpr double kHundredth = 0.01;  // the double nearest to 0.01, slightly above it
 
 constexpr std::string_view kUnitTexts[] = {" Bytes", " KB", " MB", " GB", " TB"};
-
-// The x87 unit rounds long double results to the precision its control word selects. Windows
-// starts threads with 53 bits, so the host process may run with less than the 64-bit
-// significand these figures need; this sets 64 bits and rounding to nearest for the scope.
-class TExtendedPrecision {
- public:
-  TExtendedPrecision() {
-    asm volatile("fnstcw %0" : "=m"(saved_) : : "memory");
-    const std::uint16_t extended = static_cast<std::uint16_t>((saved_ & ~0x0F00u) | 0x0300u);
-    asm volatile("fldcw %0" : : "m"(extended) : "memory");
-  }
-  ~TExtendedPrecision() { asm volatile("fldcw %0" : : "m"(saved_) : "memory"); }
-  TExtendedPrecision(const TExtendedPrecision&) = delete;
-  TExtendedPrecision& operator=(const TExtendedPrecision&) = delete;
-
- private:
-  std::uint16_t saved_ = 0;
-};
 
 // Rounds to a double through memory: on i686 a value kept in an x87 register would otherwise
 // keep its extra precision.
@@ -57,15 +40,10 @@ long double RoundHalfEven(long double value) {
   return static_cast<long double>(up ? whole + 1 : whole);
 }
 
-// The x87 work runs in calls the compiler cannot see into, so none of it moves out of the
-// TExtendedPrecision scope around the call (clang knows no noipa; noinline serves there).
-#if defined(__clang__)
-#define TBP_OPAQUE_CALL [[gnu::noinline]]
-#else
-#define TBP_OPAQUE_CALL [[gnu::noipa]]
-#endif
-
-TBP_OPAQUE_CALL double RoundToHundredthsExtended(double value) {
+// The figures are defined with a 64-bit significand and rounding to nearest. Windows starts
+// threads with 53 bits, and the host may have changed more (unmasked exceptions, say), so the
+// *Extended functions run only inside a TFloatEnvironment with TX87Precision::kExtended.
+double RoundToHundredthsExtended(double value) {
   const long double quotient = static_cast<long double>(value) / kHundredth;
   return StoredAsDouble(RoundHalfEven(quotient) * kHundredth);
 }
@@ -75,7 +53,7 @@ struct TScaledSize {
   std::size_t unitIndex;
 };
 
-TBP_OPAQUE_CALL TScaledSize ScaleSizeExtended(std::uint64_t bytes) {
+TScaledSize ScaleSizeExtended(std::uint64_t bytes) {
   long double value = static_cast<long double>(bytes);  // exact: 64-bit significand
   std::size_t unitIndex = 0;
   while (value > kUnitStep) {
@@ -101,8 +79,11 @@ std::string DiskRootPath(std::string_view drive) {
 }
 
 double RoundToHundredths(double value) {
-  const TExtendedPrecision precision;
-  return RoundToHundredthsExtended(value);
+  const TFloatEnvironment environment(TX87Precision::kExtended);
+  FloatBarrier(value);
+  double rounded = RoundToHundredthsExtended(value);
+  FloatBarrier(rounded);
+  return rounded;
 }
 
 std::string PlainDecimalText(double value, char decimalSeparator) {
@@ -155,8 +136,10 @@ std::string PlainDecimalText(double value, char decimalSeparator) {
 std::string DiskSizeText(std::uint64_t bytes, char decimalSeparator) {
   TScaledSize size;
   {
-    const TExtendedPrecision precision;
+    const TFloatEnvironment environment(TX87Precision::kExtended);
+    FloatBarrier(bytes);
     size = ScaleSizeExtended(bytes);
+    FloatBarrier(size);
   }
   std::string text = PlainDecimalText(size.value, decimalSeparator);
   if (size.unitIndex < std::size(kUnitTexts)) text += kUnitTexts[size.unitIndex];

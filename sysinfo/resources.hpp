@@ -23,6 +23,8 @@ std::string DiskRootPath(std::string_view drive);
 // A value rounded to two decimals: divided by the double nearest to 0.01 with a 64-bit
 // significand, rounded half to even, multiplied by the same double. A value halfway between two
 // hundredths goes to the lower one because that double is slightly above 0.01.
+// This and DiskSizeText compute with every floating-point exception masked and the x87 unit at
+// 64 bits, whatever the calling thread set; its floating-point state is left as it was.
 double RoundToHundredths(double value);
 
 // A number in plain decimal notation: at most 15 significant digits, no exponent, no trailing
