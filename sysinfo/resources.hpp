@@ -27,8 +27,10 @@ std::string DiskRootPath(std::string_view drive);
 // 64 bits, whatever the calling thread set; its floating-point state is left as it was.
 double RoundToHundredths(double value);
 
-// A number in plain decimal notation: at most 15 significant digits, no exponent, no trailing
-// zeros, no separator when the fraction is zero.
+// A number in plain decimal notation: at most 15 significant digits (the exact value rounded to
+// nearest, an exact tie to the even digit), no exponent, no trailing zeros, no separator when the
+// fraction is zero; "0" for either zero, "inf", "-inf", "nan" or "-nan" for the others. Works for
+// every double, with integer arithmetic only.
 std::string PlainDecimalText(double value, char decimalSeparator);
 
 // A byte count with two decimals at most and its unit (" Bytes" up to " TB"; none above TB).
