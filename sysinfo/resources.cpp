@@ -69,8 +69,9 @@ TScaledSize ScaleSizeExtended(std::uint64_t bytes) {
 class TExactDecimal {
  public:
   explicit TExactDecimal(std::uint64_t value) {
-    for (; value != 0; value /= kLimbBase)
+    for (; value != 0; value /= kLimbBase) {
       limbs_[size_++] = static_cast<std::uint32_t>(value % kLimbBase);
+    }
   }
 
   void MultiplyByPowerOf2(int exponent) {
@@ -78,7 +79,7 @@ class TExactDecimal {
   }
 
   void MultiplyByPowerOf5(int exponent) {
-    constexpr std::uint32_t kFiveTo13 = 1220703125;  // the largest power of 5 below 2^31
+    constexpr std::uint32_t kFiveTo13 = 1220703125;  // the largest power of 5 up to 2^31
     for (; exponent >= 13; exponent -= 13) MultiplyBy(kFiveTo13);
     std::uint32_t rest = 1;
     for (; exponent > 0; --exponent) rest *= 5;
@@ -92,8 +93,9 @@ class TExactDecimal {
     for (std::size_t i = size_; i-- > 0;) {
       char limb[9];
       std::uint32_t value = limbs_[i];
-      for (std::size_t d = sizeof limb; d-- > 0; value /= 10)
+      for (std::size_t d = sizeof limb; d-- > 0; value /= 10) {
         limb[d] = static_cast<char>('0' + value % 10);
+      }
       digits.append(limb, sizeof limb);
     }
     digits.erase(0, digits.find_first_not_of('0'));
@@ -105,7 +107,7 @@ class TExactDecimal {
   // The longest number is the smallest exponent's: below 2^53 * 5^1074, 767 digits.
   static constexpr std::size_t kMaxLimbs = (767 + 8) / 9;
 
-  // factor < 2^31: a limb times it plus the carry stays below 2^62.
+  // factor <= 2^31: a limb (below 2^30) times it plus the carry stays below 2^62.
   void MultiplyBy(std::uint32_t factor) {
     std::uint64_t carry = 0;
     for (std::size_t i = 0; i < size_; ++i) {
@@ -113,8 +115,9 @@ class TExactDecimal {
       limbs_[i] = static_cast<std::uint32_t>(product % kLimbBase);
       carry = product / kLimbBase;
     }
-    for (; carry != 0; carry /= kLimbBase)
+    for (; carry != 0; carry /= kLimbBase) {
       limbs_[size_++] = static_cast<std::uint32_t>(carry % kLimbBase);
+    }
   }
 
   std::array<std::uint32_t, kMaxLimbs> limbs_{};
