@@ -7,6 +7,7 @@
 #include <cpuid.h>
 #include <x86intrin.h>
 
+#include "common/float_environment.hpp"
 #include "common/text.hpp"
 
 namespace tbp {
@@ -81,14 +82,26 @@ std::string GetCPUName() {
   return CPUNameFromBrand(GetCPUBrandString());
 }
 
+// Both run in double precision with every exception masked, whatever the host thread set: an
+// inexact quotient or a cut-off fraction must not trap.
 double ClockFigure(std::uint64_t ticks) {
-  return static_cast<double>(ticks) / kTicksPerMHz;
+  const TFloatEnvironment environment(TX87Precision::kDouble);
+  FloatBarrier(ticks);
+  double figure = static_cast<double>(ticks) / kTicksPerMHz;
+  FloatBarrier(figure);
+  return figure;
 }
 
 std::string ClockText(double figure) {
-  // A figure from a 64-bit tick count stays far below 2^63; below 1 (or NaN) is "0".
-  if (!(figure >= 1.0)) return "0";
-  return DecimalText(static_cast<std::int64_t>(figure));
+  std::int64_t wholeMHz = 0;
+  {
+    const TFloatEnvironment environment(TX87Precision::kDouble);
+    FloatBarrier(figure);
+    // A figure from a 64-bit tick count stays far below 2^63; below 1 (or NaN) is "0".
+    if (figure >= 1.0) wholeMHz = static_cast<std::int64_t>(figure);
+    FloatBarrier(wholeMHz);
+  }
+  return DecimalText(wholeMHz);
 }
 
 }  // namespace tbp

@@ -33,7 +33,9 @@ std::string GetCPUName();
 // The CPU_NAME text for a brand text: both ends cut of bytes 32 or less.
 std::string CPUNameFromBrand(std::string_view brand);
 
-// Ticks counted over the 500 ms wait, in MHz.
+// Ticks counted over the 500 ms wait, in MHz. This and ClockText compute in double precision
+// with every floating-point exception masked, whatever the calling thread set; its
+// floating-point state is left as it was.
 double ClockFigure(std::uint64_t ticks);
 
 // The CPU_FQ text: the whole MHz of a clock figure (fraction cut off), in decimal digits.

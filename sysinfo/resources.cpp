@@ -4,10 +4,12 @@
 #error "The disk figures need the x87 extended format for long double."
 #endif
 
-#include <charconv>
-#include <cmath>
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <limits>
 
+#include "common/float_environment.hpp"
 #include "common/text.hpp"
 
 namespace tbp {
@@ -22,24 +24,6 @@ constexpr long double kUnitStep = 1024.0L;
 constexpr double kHundredth = 0.01;  // the double nearest to 0.01, slightly above it
 
 constexpr std::string_view kUnitTexts[] = {" Bytes", " KB", " MB", " GB", " TB"};
-
-// The x87 unit rounds long double results to the precision its control word selects. Windows
-// starts threads with 53 bits, so the host process may run with less than the 64-bit
-// significand these figures need; this sets 64 bits and rounding to nearest for the scope.
-class TExtendedPrecision {
- public:
-  TExtendedPrecision() {
-    asm volatile("fnstcw %0" : "=m"(saved_) : : "memory");
-    const std::uint16_t extended = static_cast<std::uint16_t>((saved_ & ~0x0F00u) | 0x0300u);
-    asm volatile("fldcw %0" : : "m"(extended) : "memory");
-  }
-  ~TExtendedPrecision() { asm volatile("fldcw %0" : : "m"(saved_) : "memory"); }
-  TExtendedPrecision(const TExtendedPrecision&) = delete;
-  TExtendedPrecision& operator=(const TExtendedPrecision&) = delete;
-
- private:
-  std::uint16_t saved_ = 0;
-};
 
 // Rounds to a double through memory: on i686 a value kept in an x87 register would otherwise
 // keep its extra precision.
@@ -57,15 +41,10 @@ long double RoundHalfEven(long double value) {
   return static_cast<long double>(up ? whole + 1 : whole);
 }
 
-// The x87 work runs in calls the compiler cannot see into, so none of it moves out of the
-// TExtendedPrecision scope around the call (clang knows no noipa; noinline serves there).
-#if defined(__clang__)
-#define TBP_OPAQUE_CALL [[gnu::noinline]]
-#else
-#define TBP_OPAQUE_CALL [[gnu::noipa]]
-#endif
-
-TBP_OPAQUE_CALL double RoundToHundredthsExtended(double value) {
+// The figures are defined with a 64-bit significand and rounding to nearest. Windows starts
+// threads with 53 bits, and the host may have changed more (unmasked exceptions, say), so the
+// *Extended functions run only inside a TFloatEnvironment with TX87Precision::kExtended.
+double RoundToHundredthsExtended(double value) {
   const long double quotient = static_cast<long double>(value) / kHundredth;
   return StoredAsDouble(RoundHalfEven(quotient) * kHundredth);
 }
@@ -75,7 +54,7 @@ struct TScaledSize {
   std::size_t unitIndex;
 };
 
-TBP_OPAQUE_CALL TScaledSize ScaleSizeExtended(std::uint64_t bytes) {
+TScaledSize ScaleSizeExtended(std::uint64_t bytes) {
   long double value = static_cast<long double>(bytes);  // exact: 64-bit significand
   std::size_t unitIndex = 0;
   while (value > kUnitStep) {
@@ -83,6 +62,86 @@ TBP_OPAQUE_CALL TScaledSize ScaleSizeExtended(std::uint64_t bytes) {
     ++unitIndex;
   }
   return {RoundToHundredthsExtended(StoredAsDouble(value)), unitIndex};
+}
+
+// A whole number held as base-10^9 limbs, least significant first: a double's significand times
+// a power of 2 or of 5, so that its decimal digits come out exactly with integer arithmetic only.
+class TExactDecimal {
+ public:
+  explicit TExactDecimal(std::uint64_t value) {
+    for (; value != 0; value /= kLimbBase) {
+      limbs_[size_++] = static_cast<std::uint32_t>(value % kLimbBase);
+    }
+  }
+
+  void MultiplyByPowerOf2(int exponent) {
+    for (; exponent > 0; exponent -= 31) MultiplyBy(std::uint32_t{1} << std::min(exponent, 31));
+  }
+
+  void MultiplyByPowerOf5(int exponent) {
+    constexpr std::uint32_t kFiveTo13 = 1220703125;  // the largest power of 5 up to 2^31
+    for (; exponent >= 13; exponent -= 13) MultiplyBy(kFiveTo13);
+    std::uint32_t rest = 1;
+    for (; exponent > 0; --exponent) rest *= 5;
+    MultiplyBy(rest);
+  }
+
+  // The decimal digits, most significant first, without leading zeros.
+  std::string Digits() const {
+    std::string digits;
+    digits.reserve(size_ * 9);
+    for (std::size_t i = size_; i-- > 0;) {
+      char limb[9];
+      std::uint32_t value = limbs_[i];
+      for (std::size_t d = sizeof limb; d-- > 0; value /= 10) {
+        limb[d] = static_cast<char>('0' + value % 10);
+      }
+      digits.append(limb, sizeof limb);
+    }
+    digits.erase(0, digits.find_first_not_of('0'));
+    return digits;
+  }
+
+ private:
+  static constexpr std::uint32_t kLimbBase = 1000000000;
+  // The longest number is the smallest exponent's: below 2^53 * 5^1074, 767 digits.
+  static constexpr std::size_t kMaxLimbs = (767 + 8) / 9;
+
+  // factor <= 2^31: a limb (below 2^30) times it plus the carry stays below 2^62.
+  void MultiplyBy(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < size_; ++i) {
+      const std::uint64_t product = std::uint64_t{limbs_[i]} * factor + carry;
+      limbs_[i] = static_cast<std::uint32_t>(product % kLimbBase);
+      carry = product / kLimbBase;
+    }
+    for (; carry != 0; carry /= kLimbBase) {
+      limbs_[size_++] = static_cast<std::uint32_t>(carry % kLimbBase);
+    }
+  }
+
+  std::array<std::uint32_t, kMaxLimbs> limbs_{};
+  std::size_t size_ = 0;
+};
+
+// Cuts exact decimal digits to count significant ones, rounding to nearest and an exact tie to
+// the even digit; a carry out of the first digit raises the exponent.
+void RoundToSignificantDigits(std::string& digits, int& exponent, std::size_t count) {
+  if (digits.size() <= count) return;
+  const char first = digits[count];
+  const bool tie = first == '5' && digits.find_first_not_of('0', count + 1) == std::string::npos;
+  const bool up = first > '5' || (first == '5' && (!tie || (digits[count - 1] - '0') % 2 != 0));
+  digits.resize(count);
+  if (!up) return;
+  std::size_t i = count;
+  for (; i > 0 && digits[i - 1] == '9'; --i) digits[i - 1] = '0';
+  if (i > 0) {
+    ++digits[i - 1];
+  } else {
+    digits.insert(digits.begin(), '1');
+    digits.pop_back();
+    ++exponent;
+  }
 }
 
 }  // namespace
@@ -101,38 +160,45 @@ std::string DiskRootPath(std::string_view drive) {
 }
 
 double RoundToHundredths(double value) {
-  const TExtendedPrecision precision;
-  return RoundToHundredthsExtended(value);
+  const TFloatEnvironment environment(TX87Precision::kExtended);
+  FloatBarrier(value);
+  double rounded = RoundToHundredthsExtended(value);
+  FloatBarrier(rounded);
+  return rounded;
 }
 
 std::string PlainDecimalText(double value, char decimalSeparator) {
-  constexpr int kSignificantDigits = 15;
-  // d.dddddddddddddde±x: the significant digits and the decimal exponent.
-  char buffer[64];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                          std::chars_format::scientific, kSignificantDigits - 1);
-  if (error != std::errc()) return {};
-  std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
-  if (!std::isfinite(value)) return std::string(scientific);
+  constexpr std::size_t kSignificantDigits = 15;
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const std::string sign = (bits >> 63) != 0 ? "-" : "";
+  const auto biasedExponent = static_cast<int>((bits >> 52) & 0x7FF);
+  std::uint64_t significand = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biasedExponent == 0x7FF) return sign + (significand != 0 ? "nan" : "inf");
+  if (biasedExponent == 0 && significand == 0) return "0";  // zero, of either sign
 
-  std::string text;
-  if (scientific.front() == '-') {
-    text.push_back('-');
-    scientific.remove_prefix(1);
+  // value = significand * 2^binaryExponent, with the significand's trailing zero bits moved
+  // into the exponent while it is negative (fewer factors of 5 below).
+  int binaryExponent = biasedExponent == 0 ? -1074 : biasedExponent - 1075;
+  if (biasedExponent != 0) significand |= std::uint64_t{1} << 52;
+  while ((significand & 1) == 0 && binaryExponent < 0) {
+    significand >>= 1;
+    ++binaryExponent;
   }
-  const std::size_t exponentAt = scientific.find('e');
-  std::string digits;
-  for (char c : scientific.substr(0, exponentAt)) {
-    if (c != '.') digits.push_back(c);
-  }
+  // m * 2^-k = m * 5^k / 10^k: every digit exactly, and the decimal exponent of the first one.
+  TExactDecimal exact(significand);
   int exponent = 0;
-  std::string_view exponentText = scientific.substr(exponentAt + 1);
-  if (exponentText.front() == '+') exponentText.remove_prefix(1);
-  std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+  if (binaryExponent >= 0) {
+    exact.MultiplyByPowerOf2(binaryExponent);
+  } else {
+    exact.MultiplyByPowerOf5(-binaryExponent);
+    exponent = binaryExponent;
+  }
+  std::string digits = exact.Digits();
+  exponent += static_cast<int>(digits.size()) - 1;
+  RoundToSignificantDigits(digits, exponent, kSignificantDigits);
+  digits.erase(digits.find_last_not_of('0') + 1);
 
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  if (digits == "0") return "0";  // zero, of either sign
-
+  std::string text = sign;
   if (exponent < 0) {
     text += '0';
     text += decimalSeparator;
@@ -155,8 +221,10 @@ std::string PlainDecimalText(double value, char decimalSeparator) {
 std::string DiskSizeText(std::uint64_t bytes, char decimalSeparator) {
   TScaledSize size;
   {
-    const TExtendedPrecision precision;
+    const TFloatEnvironment environment(TX87Precision::kExtended);
+    FloatBarrier(bytes);
     size = ScaleSizeExtended(bytes);
+    FloatBarrier(size);
   }
   std::string text = PlainDecimalText(size.value, decimalSeparator);
   if (size.unitIndex < std::size(kUnitTexts)) text += kUnitTexts[size.unitIndex];

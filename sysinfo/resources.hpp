@@ -25,10 +25,14 @@ std::string DiskRootPath(std::string_view drive);
 // A value rounded to two decimals: divided by the double nearest to 0.01 with a 64-bit
 // significand, rounded half to even, multiplied by the same double. A value halfway between two
 // hundredths goes to the lower one because that double is slightly above 0.01.
+// This and DiskSizeText compute with every floating-point exception masked and the x87 unit at
+// 64 bits, whatever the calling thread set; its floating-point state is left as it was.
 double RoundToHundredths(double value);
 
-// A number in plain decimal notation: at most 15 significant digits, no exponent, no trailing
-// zeros, no separator when the fraction is zero.
+// A number in plain decimal notation: at most 15 significant digits (the exact value rounded to
+// nearest, an exact tie to the even digit), no exponent, no trailing zeros, no separator when the
+// fraction is zero; "0" for either zero, "inf", "-inf", "nan" or "-nan" for the others. Works for
+// every double, with integer arithmetic only.
 std::string PlainDecimalText(double value, char decimalSeparator);
 
 // A byte count with two decimals at most and its unit (" Bytes" up to " TB"; none above TB).
