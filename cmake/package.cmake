@@ -1,0 +1,34 @@
+# The release package (scripts/release.sh): `cmake --install` puts each build's files in place,
+# CPack gathers both builds and writes OrvanePlugin-<version>.zip with SHA256SUMS.
+#
+#   x86/Plugin.TBP, x64/Plugin.TBP        the plug-in for the 32-bit and the 64-bit mail client
+#   tools/x86/tbphost.exe, tools/x64/...  the host tool, one per bitness of plug-in
+#   tools/fakeamp.exe                     the player stand-in (32-bit, like the player)
+#   info-pages/*.html                     the information page in each language, UTF-8
+#   README.txt LICENSE CHANGELOG.md SHA256SUMS
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(tbp_arch x64)
+else()
+  set(tbp_arch x86)
+endif()
+install(TARGETS Plugin LIBRARY DESTINATION ${tbp_arch})
+install(TARGETS tbphost RUNTIME DESTINATION tools/${tbp_arch})
+if(tbp_arch STREQUAL x86)
+  install(TARGETS fakeamp RUNTIME DESTINATION tools)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+              ${PROJECT_SOURCE_DIR}/packaging/README.txt DESTINATION .)
+set(TBP_INFO_PAGES_DIR "" CACHE PATH "Folder of the UTF-8 information pages to package")
+if(TBP_INFO_PAGES_DIR)
+  install(DIRECTORY ${TBP_INFO_PAGES_DIR}/ DESTINATION info-pages)
+endif()
+
+set(CPACK_PACKAGE_NAME OrvanePlugin)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME OrvanePlugin-${PROJECT_VERSION})
+set(CPACK_GENERATOR External)
+set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/package_zip.cmake)
+set(CPACK_TBP_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_SOURCE_DIR}/dist)
+include(CPack)
