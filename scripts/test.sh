@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs every test through CTest:
 #   native unit tests (ASan + UBSan) and the layering check, the end-to-end tests under Wine
 #   against the 32-bit and the 64-bit Plugin.TBP (each in a fresh private prefix of its own),
-#   and the fuzz targets briefly.
+#   the fuzz targets briefly, and the reproducibility check of the release package.
 # FUZZ_SECONDS sets how long each fuzz target runs (default 15).
 # On a kernel that runs no 32-bit programs, 32-bit Wine cannot start: the 32-bit DLL is then
 # checked by its export table only, and the run says so.
@@ -44,5 +44,7 @@ else
 fi
 ctest --preset win64 || status=1
 FUZZ_SECONDS=${FUZZ_SECONDS:-15} ctest --preset fuzz || status=1
+# Two release builds from two clones in two folders: the same bytes.
+scripts/check-reproducible.sh "$root/build/reproducible" || status=1
 if [ "$status" -eq 0 ]; then echo "test.sh: every test passed"; else echo "test.sh: FAILED"; fi
 exit "$status"
