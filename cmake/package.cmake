@@ -16,8 +16,10 @@ install(TARGETS tbphost RUNTIME DESTINATION tools/${tbp_arch})
 if(tbp_arch STREQUAL x86)
   install(TARGETS fakeamp RUNTIME DESTINATION tools)
 endif()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt.in ${PROJECT_BINARY_DIR}/README.txt
+               @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-              ${PROJECT_SOURCE_DIR}/packaging/README.txt DESTINATION .)
+              ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 set(TBP_INFO_PAGES_DIR "" CACHE PATH "Folder of the UTF-8 information pages to package")
 if(TBP_INFO_PAGES_DIR)
   install(DIRECTORY ${TBP_INFO_PAGES_DIR}/ DESTINATION info-pages)
