@@ -1,5 +1,6 @@
 #include "host/plugin_library_win32.hpp"
 
+#include <memory>
 #include <stdexcept>
 
 #include "host/seh_guard_win32.hpp"
@@ -28,6 +29,11 @@ std::string Convert(std::string_view text, UINT from, UINT to) {
   return result;
 }
 
+// Frees what the system allocated with LocalAlloc on the caller's behalf.
+struct LocalMemory {
+  void operator()(void* memory) const { LocalFree(memory); }
+};
+
 }  // namespace
 
 std::string AnsiToUtf8(std::string_view text) {
@@ -37,11 +43,22 @@ std::string Utf8ToAnsi(std::string_view text) {
   return Convert(text, CP_UTF8, CP_ACP);
 }
 
+std::string DescribeSystemError(unsigned long error) {
+  char* buffer = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+  const std::unique_ptr<char, LocalMemory> owned(buffer);
+  std::string text = buffer != nullptr ? std::string(buffer, length) : std::string();
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+  const std::string number = std::to_string(error);
+  return text.empty() ? "error " + number : text + " (" + number + ")";
+}
+
 PluginLibrary::PluginLibrary(const std::string& path) {
   module_ = LoadLibraryA(path.c_str());
   if (module_ == nullptr) {
-    throw std::runtime_error("cannot load " + path + " (error " + std::to_string(GetLastError()) +
-                             ")");
+    throw std::runtime_error("cannot load " + path + ": " + DescribeSystemError(GetLastError()));
   }
   try {
     exports_.Initialize = Export<PluginExports::Action>(module_, "TBP_Initialize");
@@ -54,9 +71,9 @@ PluginLibrary::PluginLibrary(const std::string& path) {
     exports_.NeedConfig = Export<PluginExports::Number>(module_, "TBP_NeedConfig");
     exports_.Finalize = Export<PluginExports::Action>(module_, "TBP_Finalize");
     exports_.ExecMacro = Export<PluginExports::Exec>(module_, "TBP_ExecMacro");
-  } catch (...) {
+  } catch (const std::exception& missing) {
     FreeLibrary(module_);
-    throw;
+    throw std::runtime_error(path + " is not a plug-in of this kind: " + missing.what());
   }
 }
 
