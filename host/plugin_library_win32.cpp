@@ -58,7 +58,8 @@ std::string DescribeSystemError(unsigned long error) {
 PluginLibrary::PluginLibrary(const std::string& path) {
   module_ = LoadLibraryA(path.c_str());
   if (module_ == nullptr) {
-    throw std::runtime_error("cannot load " + path + ": " + DescribeSystemError(GetLastError()));
+    const DWORD error = GetLastError();
+    throw std::runtime_error("cannot load " + path + ": " + DescribeSystemError(error));
   }
   try {
     exports_.Initialize = Export<PluginExports::Action>(module_, "TBP_Initialize");
