@@ -3,22 +3,12 @@
 // commands and writes its playlist as an extended M3U file when asked.
 //
 //   fakeamp.exe [--folder DIR] [--state N] [--pos N] [--log FILE] [--hang] [--no-write]
-//               [--playlist FILE] [--entry "TITLE|PATH[|SECONDS]"]...
+//               [--delay MS] [--playlist FILE] [--entry "TITLE|PATH[|SECONDS]"]...
+//               [--ready FILE]
 //   fakeamp.exe --close
+//   fakeamp.exe --help
 //
-//   --folder DIR     where Winamp.m3u is written (default: the folder of fakeamp.exe)
-//   --state N        the playback state at start: 0 stopped, 1 playing, 3 paused; any other
-//                    number is reported as it is (an odd state)
-//   --pos N          the current playlist entry at start, counted from 0
-//   --log FILE       appends one line per query or command received, written at once:
-//                    "WM_USER <wParam> <lParam>", "WM_COMMAND <wParam> <lParam>", "WM_CLOSE"
-//   --hang           never answers: the first query blocks the window forever
-//   --no-write       takes the write request but writes no file
-//   --playlist FILE  the playlist file's bytes are copied as they are on each write request,
-//                    read afresh each time; its entry count is the playlist length
-//   --entry ...      one playlist entry (in order); written as "#EXTINF:SECONDS,TITLE" and PATH
-//   --ready FILE     creates FILE once the window exists (for scripts that wait for it)
-//   --close          closes every running stand-in and waits until they are gone
+// The options and exit codes are explained in kHelp below.
 //
 // Queries (WM_USER, code in lParam): 104 state, 124 playlist length, 125 position,
 // 120 write the playlist file and reply, 121 set the position to wParam.
@@ -26,8 +16,11 @@
 // 40047 stop (state 0).
 #include <windows.h>
 
-#include <cstdlib>
+#include <charconv>
+#include <climits>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +28,56 @@
 #include "common/winamp_protocol.hpp"
 
 namespace {
+
+constexpr std::string_view kUsage =
+    "usage: fakeamp [--folder DIR] [--state N] [--pos N] [--log FILE] [--hang] [--no-write]\n"
+    "               [--delay MS] [--playlist FILE] [--entry \"TITLE|PATH[|SECONDS]\"]...\n"
+    "               [--ready FILE]\n"
+    "       fakeamp --close | --help\n";
+
+constexpr std::string_view kHelp =
+    "A stand-in for the Winamp player: a window of class \"Winamp v1.x\" that answers the\n"
+    "player's queries, takes its play, pause and stop commands and writes Winamp.m3u.\n"
+    "\n"
+    "options:\n"
+    "  --folder DIR     where Winamp.m3u is written (default: the folder of fakeamp.exe);\n"
+    "                   the folder must exist\n"
+    "  --state N        playback state at start: 0 stopped, 1 playing, 3 paused; any other\n"
+    "                   number is reported as it is\n"
+    "  --pos N          the current entry at start, counted from 0\n"
+    "  --entry \"TITLE|PATH[|SECONDS]\"\n"
+    "                   one playlist entry (repeatable, in order; SECONDS defaults to 180)\n"
+    "  --playlist FILE  copies this file's bytes as the playlist, read afresh on each write\n"
+    "                   request; its entry count is the playlist length\n"
+    "  --log FILE       appends one line per message received: \"WM_USER <wParam> <lParam>\",\n"
+    "                   \"WM_COMMAND <wParam> <lParam>\", \"WM_CLOSE\"\n"
+    "  --delay MS       answers every query MS milliseconds late (a slow player)\n"
+    "  --hang           never answers: the first query blocks the window for good\n"
+    "  --no-write       takes the write request but writes nothing\n"
+    "  --ready FILE     creates FILE once the window exists\n"
+    "  --close          closes every running stand-in and waits until they are gone\n"
+    "  --help           prints this text\n"
+    "\n"
+    "exit status:\n"
+    "  0  the window was closed (or --help; or --close saw every stand-in go)\n"
+    "  1  --close: a stand-in was still there after 10 seconds\n"
+    "  2  wrong command line: unknown option, missing or bad value, a --folder that does not\n"
+    "     exist, a --log file that cannot be opened\n"
+    "  3  the window cannot be made (under Wine: no X display)\n";
+
+constexpr int kExitUsage = 2;
+constexpr int kExitNoWindow = 3;
+
+// A command line that does not fit the usage; the text says what is wrong.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+// A well-formed option whose value cannot be used (a folder that is not there).
+class BadValue : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 struct Entry {
   std::string title;
@@ -49,6 +92,7 @@ struct Player {
   HANDLE log = INVALID_HANDLE_VALUE;
   bool hang = false;
   bool noWrite = false;
+  DWORD delayMs = 0;  // each query is answered this much later
   std::optional<std::string> playlistSource;
   std::vector<Entry> entries;
 };
@@ -172,6 +216,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_USER:
       LogLine(*player, "WM_USER " + std::to_string(wParam) + " " + std::to_string(lParam));
       if (player->hang) Sleep(INFINITE);
+      if (player->delayMs > 0) Sleep(player->delayMs);
       return Answer(*player, wParam, lParam);
     case WM_COMMAND:
       LogLine(*player, "WM_COMMAND " + std::to_string(wParam) + " " + std::to_string(lParam));
@@ -218,58 +263,150 @@ int CloseAll() {
   return 1;
 }
 
+// A GUI program has standard handles only when its starter handed some over (a redirection,
+// or Wine started from a terminal); otherwise the text goes to the console of the command
+// prompt that started it, if any.
+void Print(DWORD which, std::string_view text) {
+  DWORD written = 0;
+  const HANDLE handle = GetStdHandle(which);
+  if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+    WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return;
+  }
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  const HANDLE console =
+      CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return;
+  WriteFile(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(console);
+}
+
+// A whole decimal number of at least `least`, and nothing else.
+int ParseNumber(const std::string& option, const std::string& text, int least) {
+  int value = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error == std::errc::result_out_of_range || (error == std::errc() && value < least)) {
+    throw UsageError(option + ": " + text + " is out of range" +
+                     (least == 0 ? " (0 to " + std::to_string(INT_MAX) + ")" : ""));
+  }
+  if (error != std::errc() || stop != end) {
+    throw UsageError(option + ": '" + text + "' is not a whole number");
+  }
+  return value;
+}
+
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+enum class Action { Run, Close, Help };
+
+struct Settings {
+  Action action = Action::Run;
+  Player player;
+  std::string logPath;
+  std::string readyPath;
+};
+
+// --help and --close act at once, whatever follows them.
+Settings ParseOptions(int argc, char** argv) {
+  Settings settings;
+  Player& player = settings.player;
+  player.folder = OwnFolder();
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--help") {
+      settings.action = Action::Help;
+      return settings;
+    }
+    if (option == "--close") {
+      settings.action = Action::Close;
+      return settings;
+    }
+    if (option == "--hang") {
+      player.hang = true;
+      continue;
+    }
+    if (option == "--no-write") {
+      player.noWrite = true;
+      continue;
+    }
+    static const std::set<std::string> withValue = {"--folder", "--state",    "--pos",   "--log",
+                                                    "--ready",  "--playlist", "--entry", "--delay"};
+    if (withValue.count(option) == 0) throw UsageError("unknown option " + option);
+    if (i + 1 == argc) throw UsageError(option + " needs a value");
+    const std::string value = argv[++i];
+    if (option == "--folder") {
+      if (!IsFolder(value)) throw BadValue("--folder: " + value + " is not an existing folder");
+      player.folder = value;
+      if (player.folder.back() != '\\') player.folder += '\\';
+    } else if (option == "--state") {
+      player.state = ParseNumber(option, value, INT_MIN);
+    } else if (option == "--pos") {
+      player.position = ParseNumber(option, value, 0);
+    } else if (option == "--delay") {
+      player.delayMs = static_cast<DWORD>(ParseNumber(option, value, 0));
+    } else if (option == "--log") {
+      settings.logPath = value;
+    } else if (option == "--ready") {
+      settings.readyPath = value;
+    } else if (option == "--playlist") {
+      player.playlistSource = value;
+    } else {
+      const auto entry = ParseEntry(value);
+      if (!entry) throw UsageError("--entry: '" + value + "' is not TITLE|PATH[|SECONDS]");
+      player.entries.push_back(*entry);
+    }
+  }
+  return settings;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  Player player;
-  player.folder = OwnFolder();
-  std::string logPath;
-  std::string readyPath;
-  for (int i = 1; i < __argc; ++i) {
-    const std::string option = __argv[i];
-    const bool hasValue = i + 1 < __argc;
-    if (option == "--close") return CloseAll();
-    if (option == "--hang") {
-      player.hang = true;
-    } else if (option == "--no-write") {
-      player.noWrite = true;
-    } else if (hasValue && option == "--folder") {
-      player.folder = __argv[++i];
-      if (player.folder.empty() || player.folder.back() != '\\') player.folder += '\\';
-    } else if (hasValue && option == "--state") {
-      player.state = std::atoi(__argv[++i]);
-    } else if (hasValue && option == "--pos") {
-      player.position = std::atoi(__argv[++i]);
-    } else if (hasValue && option == "--log") {
-      logPath = __argv[++i];
-    } else if (hasValue && option == "--ready") {
-      readyPath = __argv[++i];
-    } else if (hasValue && option == "--playlist") {
-      player.playlistSource = __argv[++i];
-    } else if (hasValue && option == "--entry") {
-      const auto entry = ParseEntry(__argv[++i]);
-      if (!entry) return 2;
-      player.entries.push_back(*entry);
-    } else {
-      return 2;
-    }
+  Settings settings;
+  try {
+    settings = ParseOptions(__argc, __argv);
+  } catch (const UsageError& wrong) {
+    Print(STD_ERROR_HANDLE, "fakeamp: " + std::string(wrong.what()) + "\n" + std::string(kUsage));
+    return kExitUsage;
+  } catch (const BadValue& bad) {
+    Print(STD_ERROR_HANDLE, "fakeamp: " + std::string(bad.what()) + "\n");
+    return kExitUsage;
   }
-  if (!logPath.empty()) {
-    player.log = CreateFileA(logPath.c_str(), FILE_APPEND_DATA,
+  if (settings.action == Action::Help) {
+    Print(STD_OUTPUT_HANDLE, std::string(kUsage) + "\n" + std::string(kHelp));
+    return 0;
+  }
+  if (settings.action == Action::Close) return CloseAll();
+  Player& player = settings.player;
+  if (!settings.logPath.empty()) {
+    player.log = CreateFileA(settings.logPath.c_str(), FILE_APPEND_DATA,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (player.log == INVALID_HANDLE_VALUE) {
+      Print(STD_ERROR_HANDLE, "fakeamp: --log: cannot open " + settings.logPath + " (error " +
+                                  std::to_string(GetLastError()) + ")\n");
+      return kExitUsage;
+    }
   }
 
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;
   windowClass.lpszClassName = tbp::kWinampWindowClass;
-  if (!RegisterClassA(&windowClass)) return 3;
-  const HWND window =
-      CreateWindowExA(0, tbp::kWinampWindowClass, "Winamp stand-in", WS_OVERLAPPEDWINDOW,
-                      CW_USEDEFAULT, CW_USEDEFAULT, 300, 100, nullptr, nullptr, instance, &player);
-  if (window == nullptr) return 3;
-  if (!readyPath.empty()) WriteFileBytes(readyPath, "ready\r\n");
+  const HWND window = RegisterClassA(&windowClass)
+                          ? CreateWindowExA(0, tbp::kWinampWindowClass, "Winamp stand-in",
+                                            WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 300,
+                                            100, nullptr, nullptr, instance, &player)
+                          : nullptr;
+  if (window == nullptr) {
+    Print(STD_ERROR_HANDLE, "fakeamp: cannot make the window (no display?)\n");
+    return kExitNoWindow;
+  }
+  if (!settings.readyPath.empty()) WriteFileBytes(settings.readyPath, "ready\r\n");
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {

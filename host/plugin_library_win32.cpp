@@ -19,11 +19,17 @@ T Export(void* module, const char* name) {
 
 }  // namespace
 
+std::string DescribeSystemError(unsigned long error) {
+  const std::string text = SystemErrorText(error);
+  const std::string number = std::to_string(error);
+  return text.empty() ? "error " + number : text + " (" + number + ")";
+}
+
 PluginLibrary::PluginLibrary(const std::string& path) {
   module_ = LoadLibraryA(path.c_str());
   if (module_ == nullptr) {
-    throw std::runtime_error("cannot load " + path + " (error " + std::to_string(GetLastError()) +
-                             ")");
+    const DWORD error = GetLastError();
+    throw std::runtime_error("cannot load " + path + ": " + DescribeSystemError(error));
   }
   try {
     exports_.Initialize = Export<TBP_InitializeFunction>(module_, "TBP_Initialize");
@@ -36,9 +42,9 @@ PluginLibrary::PluginLibrary(const std::string& path) {
     exports_.NeedConfig = Export<TBP_NeedConfigFunction>(module_, "TBP_NeedConfig");
     exports_.Finalize = Export<TBP_FinalizeFunction>(module_, "TBP_Finalize");
     exports_.ExecMacro = Export<TBP_ExecMacroFunction>(module_, "TBP_ExecMacro");
-  } catch (...) {
+  } catch (const std::exception& missing) {
     FreeLibrary(static_cast<HMODULE>(module_));
-    throw;
+    throw std::runtime_error(path + " is not a plug-in of this kind: " + missing.what());
   }
 }
 

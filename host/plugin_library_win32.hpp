@@ -43,6 +43,7 @@ struct MacroOutcome {
 class PluginLibrary {
  public:
   // Loads the library; throws std::runtime_error when it cannot be loaded or lacks an export.
+  // The message says why in the system's words: "cannot load PATH: <text> (<number>)".
   explicit PluginLibrary(const std::string& path);
   ~PluginLibrary();
   PluginLibrary(const PluginLibrary&) = delete;
@@ -78,5 +79,9 @@ class PluginLibrary {
 
 using tbp::AnsiToUtf8;
 using tbp::Utf8ToAnsi;
+
+// The system's message for an error number (ANSI code page), then the number:
+// "The specified module could not be found. (126)"; "error 126" when the system has no text.
+std::string DescribeSystemError(unsigned long error);
 
 }  // namespace tbp::host
