@@ -61,7 +61,7 @@ struct SoakCall {
   std::vector<std::string> params;
   // Checks a completed call's text; no check means the call must end with this error instead.
   std::function<bool(const std::string&)> textIsRight;
-  std::optional<std::string> error;
+  std::optional<std::string> error = std::nullopt;
 };
 
 }  // namespace
