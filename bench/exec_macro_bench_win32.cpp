@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/ratio_reporter.hpp"
 #include "tests/e2e/e2e.hpp"
 #include "tests/e2e/winamp_fixtures.hpp"
 
@@ -76,8 +77,8 @@ int main() {
   plugin.Finalize();
 
   std::printf("exec_macro_bench: %d entries, %zu bytes\n", kEntries, playlist.size());
-  std::printf("TBP_ExecMacro(RAM) %.0f us, plain read %.0f us, ratio %.2f\n", macro, floor,
-              macro / floor);
+  std::printf("TBP_ExecMacro(RAM) %.0f us, plain read %.0f us, ratio %s\n", macro, floor,
+              tbp::bench::Ratio(macro, floor).c_str());
   std::printf("TBP_ExecMacro(RAM) with the first entry current: %.0f us\n", firstEntry);
   return 0;
 }

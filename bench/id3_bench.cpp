@@ -4,16 +4,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/ratio_reporter.hpp"
 #include "id3/id3v2.hpp"
 
 #ifdef TBP_HAVE_TAGLIB
@@ -104,40 +103,15 @@ void BM_TagLib_Title(benchmark::State& state) {
 }
 #endif
 
-// The fastest of the repetitions: on a shared machine the others mostly measure the neighbours.
-double Fastest(const std::vector<double>& times) {
-  return *std::min_element(times.begin(), times.end());
-}
-
 constexpr int kRepetitions = 5;
-#define TBP_TITLE_BENCHMARK(function)     \
-  BENCHMARK(function)                     \
-      ->UseRealTime()                     \
-      ->Unit(benchmark::kMicrosecond)     \
-      ->Repetitions(kRepetitions)         \
-      ->ComputeStatistics("min", Fastest) \
-      ->ReportAggregatesOnly(true)
+#define TBP_TITLE_BENCHMARK(function) \
+  TBP_RATIO_BENCHMARK(function, kRepetitions, benchmark::kMicrosecond)
 
 TBP_TITLE_BENCHMARK(BM_Floor_OpenRead20Close);
 TBP_TITLE_BENCHMARK(BM_TID3v2_Title);
 #ifdef TBP_HAVE_TAGLIB
 TBP_TITLE_BENCHMARK(BM_TagLib_Title);
 #endif
-
-// Keeps the files-per-second figure of every benchmark for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> filesPerSecond;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const double seconds =
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      if (seconds > 0) filesPerSecond[run.benchmark_name()] = 1.0 / seconds;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
@@ -160,27 +134,19 @@ int main(int argc, char** argv) {
   std::printf("TagLib not found: its benchmark is skipped\n");
 #endif
 
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-
-  const auto rate = [&](const char* name) {
-    const auto found = reporter.filesPerSecond.find(name);
-    return found == reporter.filesPerSecond.end() ? 0.0 : found->second;
-  };
-  // The fastest repetitions: the machine is shared, single runs are noisy.
-  const double ours = rate("BM_TID3v2_Title/repeats:5/real_time_min");
-  const double floor = rate("BM_Floor_OpenRead20Close/repeats:5/real_time_min");
-  const double taglib = rate("BM_TagLib_Title/repeats:5/real_time_min");
+  const tbp::bench::Figures figures = tbp::bench::RunBenchmarks(&argc, argv);
+  const double ours = figures.PerSecond("BM_TID3v2_Title");
+  const double floor = figures.PerSecond("BM_Floor_OpenRead20Close");
+  const double taglib = figures.PerSecond("BM_TagLib_Title");
   std::printf("\nfiles/s: TID3v2 %.0f, floor %.0f", ours, floor);
   if (taglib > 0) std::printf(", TagLib %.0f", taglib);
   std::printf("\n");
   if (ours > 0 && floor > 0) {
-    std::printf("floor / TID3v2 = %.2f (goal: at most 3)\n", floor / ours);
+    std::printf("floor / TID3v2 = %s (goal: at most 3)\n", tbp::bench::Ratio(floor, ours).c_str());
   }
   if (ours > 0 && taglib > 0) {
-    std::printf("TID3v2 / TagLib = %.2f (goal: at least 3)\n", ours / taglib);
+    std::printf("TID3v2 / TagLib = %s (goal: at least 3)\n",
+                tbp::bench::Ratio(ours, taglib).c_str());
   }
   return wrong == 0 ? 0 : 1;
 }

@@ -5,17 +5,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.hpp"
 #include "winamp/playlist.hpp"
 
 namespace {
@@ -125,43 +124,9 @@ void BM_PlaylistFileName_LastEntry(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Fixture().size()));
 }
 
-// The fastest of the repetitions: on a shared machine the others mostly measure the neighbours.
-double Fastest(const std::vector<double>& times) {
-  return *std::min_element(times.begin(), times.end());
-}
-
-BENCHMARK(BM_Floor_MemchrLineCount)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(7)
-    ->ComputeStatistics("min", Fastest)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_PlaylistTitle_LastEntry)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(7)
-    ->ComputeStatistics("min", Fastest)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_PlaylistFileName_LastEntry)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(7)
-    ->ComputeStatistics("min", Fastest)
-    ->ReportAggregatesOnly(true);
-
-// Keeps the time of every benchmark (and aggregate) for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      seconds[run.benchmark_name()] =
-          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
+TBP_RATIO_BENCHMARK(BM_Floor_MemchrLineCount, 7, benchmark::kMillisecond);
+TBP_RATIO_BENCHMARK(BM_PlaylistTitle_LastEntry, 7, benchmark::kMillisecond);
+TBP_RATIO_BENCHMARK(BM_PlaylistFileName_LastEntry, 7, benchmark::kMillisecond);
 
 }  // namespace
 
@@ -172,22 +137,13 @@ int main(int argc, char** argv) {
   std::printf("%d entries, %ju bytes: %s\n", kEntries, Fixture().size(),
               right ? "entries found" : "WRONG ENTRY");
 
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-
-  const auto time = [&](const char* name) {
-    const auto found = reporter.seconds.find(name);
-    return found == reporter.seconds.end() ? 0.0 : found->second;
-  };
-  // The fastest repetitions: the machine is shared, single runs are noisy.
-  const double floor = time("BM_Floor_MemchrLineCount/repeats:7/real_time_min");
-  const double title = time("BM_PlaylistTitle_LastEntry/repeats:7/real_time_min");
-  const double file = time("BM_PlaylistFileName_LastEntry/repeats:7/real_time_min");
+  const tbp::bench::Figures figures = tbp::bench::RunBenchmarks(&argc, argv);
+  const double floor = figures.Seconds("BM_Floor_MemchrLineCount");
+  const double title = figures.Seconds("BM_PlaylistTitle_LastEntry");
+  const double file = figures.Seconds("BM_PlaylistFileName_LastEntry");
   if (floor > 0) {
-    std::printf("\ntitle / floor = %.2f, file name / floor = %.2f (goal: at most 1.5)\n",
-                title / floor, file / floor);
+    std::printf("\ntitle / floor = %s, file name / floor = %s (goal: at most 1.5)\n",
+                tbp::bench::Ratio(title, floor).c_str(), tbp::bench::Ratio(file, floor).c_str());
   }
   return right ? 0 : 1;
 }

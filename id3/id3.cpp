@@ -10,11 +10,6 @@ namespace tbp {
 
 namespace {
 
-constexpr std::string_view FileFailure = "Incorrect Track Number or File Name";
-constexpr std::string_view VersionFailure = "Invalid Tag Version";
-constexpr std::string_view V1ElementFailure = "ERROR! 2-nd parameter is incorrect for ID3 ver. 1";
-constexpr std::string_view V2ElementFailure = "Invalid Tag Parameter";
-
 // The element table in index order: the name, the version-1 answer (none for elements that
 // version 1 lacks) and the version-2 answer. Any other name has index UnknownTagElement.
 struct TagElement {
@@ -67,17 +62,17 @@ std::string GetTagElement(std::int32_t version, std::string_view element, std::s
   // Version first, then the file, then the element.
   if (version == 1) {
     TID3v1 tag;
-    if (!tag.ReadTag(path, open)) return std::string(FileFailure);
-    if (row == nullptr || row->v1 == nullptr) return std::string(V1ElementFailure);
+    if (!tag.ReadTag(path, open)) return std::string(kTagFileFailure);
+    if (row == nullptr || row->v1 == nullptr) return std::string(kTagV1ElementFailure);
     return Trim(row->v1(tag));
   }
   if (version == 2) {
     TID3v2 tag;
-    if (!tag.ReadTag(path, open)) return std::string(FileFailure);
-    if (row == nullptr) return std::string(V2ElementFailure);
+    if (!tag.ReadTag(path, open)) return std::string(kTagFileFailure);
+    if (row == nullptr) return std::string(kTagV2ElementFailure);
     return Trim(row->v2(tag));
   }
-  return std::string(VersionFailure);
+  return std::string(kTagVersionFailure);
 }
 
 }  // namespace tbp

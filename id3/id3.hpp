@@ -15,6 +15,13 @@ namespace tbp {
 // The path of the playlist entry at a 1-based position; none when there is no such entry.
 using PlaylistFileNameLookup = std::function<std::optional<std::string>(std::int32_t position)>;
 
+// The macro's answers when no element can be given.
+inline constexpr std::string_view kTagFileFailure = "Incorrect Track Number or File Name";
+inline constexpr std::string_view kTagVersionFailure = "Invalid Tag Version";
+inline constexpr std::string_view kTagV1ElementFailure =
+    "ERROR! 2-nd parameter is incorrect for ID3 ver. 1";
+inline constexpr std::string_view kTagV2ElementFailure = "Invalid Tag Parameter";
+
 // The index of every element name that is not in the table.
 inline constexpr int UnknownTagElement = 12;
 

@@ -42,6 +42,7 @@ std::optional<std::string> ReadRegistryString(HKEY root, const std::string& key,
 void DeleteRegistryTree(HKEY root, const std::string& key);
 
 inline constexpr char kLanguageKey[] = "Software\\RIT\\The Bat!";
+inline constexpr char kLanguageValue[] = "OVPluginLanguage";
 
 // Runs a command line and waits for it; its exit code.
 DWORD RunAndWait(const std::string& commandLine, DWORD timeoutMs = 60000);

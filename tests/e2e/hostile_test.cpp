@@ -4,46 +4,16 @@
 
 #include <cstring>
 
+#include "common/text.hpp"
 #include "e2e.hpp"
+#include "tests/common/misreporting_provider.hpp"
 
 using namespace tbp::e2e;
+using tbp::InvalidIntegerMessage;
 using tbp::host::HostProvider;
 using tbp::host::MacroOutcome;
 using tbp::host::PluginLibrary;
-
-namespace {
-
-
-// Providers that report one size and then copy fewer bytes, or claim to have copied more.
-class MisreportingProvider : public HostProvider {
- public:
-  enum class Mode { CopiesFewer, ClaimsMore, ClaimsNegative, ReportsHuge, CopiesNothing };
-  MisreportingProvider(Mode mode, std::vector<std::string> params)
-      : HostProvider(std::move(params)), mode_(mode) {}
-
-  std::int32_t TBP_STDCALL GetText(std::int32_t index, char* buffer, std::int32_t size) override {
-    const std::int32_t honest = HostProvider::GetText(index, buffer, size);
-    if (index < 0 || static_cast<std::size_t>(index) >= params.size()) return honest;
-    switch (mode_) {
-      case Mode::CopiesFewer:
-        return buffer == nullptr ? honest : std::min(honest, 1);
-      case Mode::ClaimsMore:
-        return buffer == nullptr ? honest : honest + 1000;
-      case Mode::ClaimsNegative:
-        return buffer == nullptr ? honest : -7;
-      case Mode::ReportsHuge:
-        return buffer == nullptr ? 0x7FFFFFFF : honest;
-      case Mode::CopiesNothing:
-        return buffer == nullptr ? honest : 0;
-    }
-    return honest;
-  }
-
- private:
-  Mode mode_;
-};
-
-}  // namespace
+using tbp::testing::MisreportingProvider;
 
 TEST(Hostile, CopyExportsWithOddSizes) {
   PluginLibrary plugin(PluginPath());
@@ -69,7 +39,7 @@ TEST(Hostile, NamesAndProviders) {
   EXPECT_EQ(exec("RAM", 3, &result, nullptr), tbp::MacroResultCode);
   const MacroOutcome missing = plugin.ExecWith("LYRIC", 5, &result, nullptr);
   ASSERT_TRUE(missing.error);
-  EXPECT_EQ(*missing.error, "'' is not a valid integer value");
+  EXPECT_EQ(*missing.error, InvalidIntegerMessage(""));
   EXPECT_EQ(exec(reinterpret_cast<const char*>(1), 3, &result, &params), tbp::MacroResultCode);
   EXPECT_EQ(result.references, 0);
   EXPECT_EQ(params.references, 0);
@@ -93,11 +63,12 @@ TEST(Hostile, ProvidersThatMisreportSizes) {
       {Mode::ClaimsMore, {"2"}, true},
       {Mode::ClaimsNegative, {"2"}, false},  // an empty text is no integer
       {Mode::CopiesNothing, {"2"}, false},
+      {Mode::ReportsNegative, {"2"}, false},
       {Mode::ReportsHuge, {"2"}, false},  // no memory for it: an error, not a crash
   };
   for (const auto& row : rows) {
     HostProvider result;
-    MisreportingProvider params(row.mode, row.params);
+    MisreportingProvider params(row.params, row.mode);
     const MacroOutcome outcome = plugin.ExecWith("LYRIC", 5, &result, &params);
     EXPECT_EQ(outcome.completed, row.completes) << static_cast<int>(row.mode);
     EXPECT_EQ(result.references, 0);
@@ -112,7 +83,7 @@ TEST(Hostile, ParametersWithZeroBytesAndTenMegabytes) {
   const std::string zeroInside("2\0003", 3);
   MacroOutcome outcome = plugin.Exec("LYRIC", {zeroInside});
   ASSERT_TRUE(outcome.error);
-  EXPECT_EQ(*outcome.error, "'" + zeroInside + "' is not a valid integer value");
+  EXPECT_EQ(*outcome.error, InvalidIntegerMessage(zeroInside));
 
   const std::string huge(10 * 1024 * 1024, '7');
   outcome = plugin.Exec("LYRIC", {huge});

@@ -1,51 +1,32 @@
 // The TAGINFO macro through the real Plugin.TBP, with files named by their path.
+#include "id3/id3.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "e2e.hpp"
+#include "tests/common/id3_tag_bytes.hpp"
 
 using namespace tbp::e2e;
-using namespace std::string_literals;
 using tbp::host::MacroOutcome;
 using tbp::host::PluginLibrary;
+using tbp::testing::TextFrame;
+using tbp::testing::V11Comment;
+using tbp::testing::V1Tag;
+using tbp::testing::V2Tag;
 
 namespace {
 
-
 // An ID3v2.3 tag with a Windows-1251 title, an artist and a track number.
 std::string V23Tag() {
-  return "ID3"s +                  // marker
-         "\x03\x00"s +             // version 3.0
-         "\x00"s +                 // flags
-         "\x00\x00\x00\x2E"s +     // size: 46 bytes after the header
-         "TIT2"                    // frame ID
-         "\x00\x00\x00\x06"s +     // frame size
-         "\x00\x00"s +             // frame flags
-         "\x00"s +                 // encoding 0
-         "\xCF\xE5\xF1\xED\xFF" +  // title (Windows-1251)
-         "TPE1"                    // frame ID
-         "\x00\x00\x00\x05"s +     // frame size
-         "\x00\x00"s +             // frame flags
-         "\x00"s +                 // encoding 0
-         "Band" +                  // artist
-         "TRCK"                    // frame ID
-         "\x00\x00\x00\x05"s +     // frame size
-         "\x00\x00"s +             // frame flags
-         "\x00"s +                 // encoding 0
-         "3/12";                   // track of tracks
+  return V2Tag(3, TextFrame("TIT2", "\xCF\xE5\xF1\xED\xFF") + TextFrame("TPE1", "Band") +
+                      TextFrame("TRCK", "3/12"));
 }
 
 // An ID3v1.1 tag: title Old, artist Singer, track 7, genre 17.
 std::string V11Tag() {
-  return "TAG"s +                            // marker
-         "Old" + std::string(27, '\0') +     // title
-         "Singer" + std::string(24, '\0') +  // artist
-         "Album" + std::string(25, '\0') +   // album
-         "1999" +                            // year
-         "Note" + std::string(24, '\0') +    // comment
-         "\x00\x07"s +                       // end byte, track
-         "\x11"s;                            // genre 17
+  return V1Tag("Old", "Singer", "Album", "1999", V11Comment("Note", 7), 17);
 }
 
 class TagInfo : public ::testing::Test {
@@ -91,16 +72,16 @@ TEST_F(TagInfo, ParametersAreTrimmed) {
 
 TEST_F(TagInfo, ErrorTexts) {
   const std::string missing = folder_.File("missing.mp3");
-  EXPECT_EQ(Tag("2", missing, "Title"), "Incorrect Track Number or File Name");
-  EXPECT_EQ(Tag("1", missing, "Foo"), "Incorrect Track Number or File Name");
-  EXPECT_EQ(Tag("1", "", "Title"), "Incorrect Track Number or File Name");
-  EXPECT_EQ(Tag("3", song_, "Title"), "Invalid Tag Version");
-  EXPECT_EQ(Tag("0", missing, "Title"), "Invalid Tag Version");
-  EXPECT_EQ(Tag("1", song_, "Composer"), "ERROR! 2-nd parameter is incorrect for ID3 ver. 1");
-  EXPECT_EQ(Tag("1", plain_, "Foo"), "ERROR! 2-nd parameter is incorrect for ID3 ver. 1");
-  EXPECT_EQ(Tag("2", song_, ""), "Invalid Tag Parameter");
+  EXPECT_EQ(Tag("2", missing, "Title"), tbp::kTagFileFailure);
+  EXPECT_EQ(Tag("1", missing, "Foo"), tbp::kTagFileFailure);
+  EXPECT_EQ(Tag("1", "", "Title"), tbp::kTagFileFailure);
+  EXPECT_EQ(Tag("3", song_, "Title"), tbp::kTagVersionFailure);
+  EXPECT_EQ(Tag("0", missing, "Title"), tbp::kTagVersionFailure);
+  EXPECT_EQ(Tag("1", song_, "Composer"), tbp::kTagV1ElementFailure);
+  EXPECT_EQ(Tag("1", plain_, "Foo"), tbp::kTagV1ElementFailure);
+  EXPECT_EQ(Tag("2", song_, ""), tbp::kTagV2ElementFailure);
   // No playlist entry 7: the number is taken as a file name.
-  EXPECT_EQ(Tag("2", "7", "Title"), "Incorrect Track Number or File Name");
+  EXPECT_EQ(Tag("2", "7", "Title"), tbp::kTagFileFailure);
 }
 
 TEST_F(TagInfo, ReadsFilesThatOthersHoldOpenAndClosesThem) {

@@ -3,16 +3,22 @@
 
 #include <cstring>
 
+#include "common/date_convert.hpp"
+#include "common/text.hpp"
 #include "e2e.hpp"
+#include "plugin/language.hpp"
+#include "plugin/plugin_texts.hpp"
 
 using namespace tbp::e2e;
+using tbp::InvalidDateMessage;
+using tbp::InvalidIntegerMessage;
 using tbp::host::HostProvider;
 using tbp::host::MacroOutcome;
 using tbp::host::PluginLibrary;
 
 namespace {
 
-const std::string kName = "Orvane\x92s plugin";
+const std::string kName(tbp::kPluginName);
 
 // A page of memory with the given protection, released at the end.
 class Page {
@@ -126,15 +132,15 @@ TEST(ExecMacro, ConversionErrorsReachTheHost) {
   const struct {
     const char* name;
     std::vector<std::string> params;
-    const char* message;
+    std::string message;
   } rows[] = {
-      {"LYRIC", {"2 "}, "'2 ' is not a valid integer value"},
-      {"LYRIC", {"abc"}, "'abc' is not a valid integer value"},
-      {"LYRIC", {}, "'' is not a valid integer value"},
-      {"TAGINFO", {" two ", "3", "Title"}, "'two' is not a valid integer value"},
-      {"DAYSTO", {"2/30/2005"}, "'2/30/2005' is not a valid date"},
-      {"DAYSTO", {"7.01.2005"}, "'7.01.2005' is not a valid date"},  // M/d/yyyy here
-      {"DAYSTO", {}, "'' is not a valid date"},
+      {"LYRIC", {"2 "}, InvalidIntegerMessage("2 ")},
+      {"LYRIC", {"abc"}, InvalidIntegerMessage("abc")},
+      {"LYRIC", {}, InvalidIntegerMessage("")},
+      {"TAGINFO", {" two ", "3", "Title"}, InvalidIntegerMessage("two")},
+      {"DAYSTO", {"2/30/2005"}, InvalidDateMessage("2/30/2005")},
+      {"DAYSTO", {"7.01.2005"}, InvalidDateMessage("7.01.2005")},  // M/d/yyyy here
+      {"DAYSTO", {}, InvalidDateMessage("")},
   };
   for (const auto& row : rows) {
     const MacroOutcome outcome = plugin.Exec(row.name, row.params);
@@ -158,7 +164,7 @@ TEST(RuExecMacro, DatesFollowDayMonthYear) {
   EXPECT_TRUE(plugin.Exec("DAYSTO", {"7.01"}).completed);
   const MacroOutcome february = plugin.Exec("DAYSTO", {"31.02.2005"});
   ASSERT_TRUE(february.error);
-  EXPECT_EQ(*february.error, "'31.02.2005' is not a valid date");
+  EXPECT_EQ(*february.error, InvalidDateMessage("31.02.2005"));
   plugin.Finalize();
 }
 
@@ -193,12 +199,12 @@ TEST(Language, WaTrackReadsTheStoredLanguage) {
   for (const auto& row : rows) {
     ClearLanguage();
     if (row.stored) {
-      SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", *row.stored, row.type);
+      SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, kLanguageValue, *row.stored, row.type);
     }
     EXPECT_EQ(plugin.Exec("WA_TRACK", {}).text, row.name) << row.stored.value_or("(none)");
   }
   ClearLanguage();
-  SetRegistryDword(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", 2);
+  SetRegistryDword(HKEY_CURRENT_USER, kLanguageKey, kLanguageValue, 2);
   EXPECT_EQ(plugin.Exec("WA_TRACK", {}).text, "English");
   ClearLanguage();
 }
@@ -273,7 +279,7 @@ TEST(Setup, AnswersStoreTheLanguage) {
   PluginLibrary plugin(PluginPath());
   for (const auto& row : rows) {
     ClearLanguage();
-    SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", "Russian");
+    SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, kLanguageValue, "Russian");
     plugin.Initialize();
     const auto languageBefore = plugin.Exec("WA_TRACK", {}).text;
     BoxAnswerer answerer{row.action, {}, {}, false, {}};
@@ -282,12 +288,10 @@ TEST(Setup, AnswersStoreTheLanguage) {
     WaitForSingleObject(thread, 20000);
     CloseHandle(thread);
     EXPECT_FALSE(error);
-    EXPECT_EQ(answerer.questionText,
-              "Press YES to use Ukrainian language\n\rPress NO to use Russian language\n\r"
-              "Press Cancel to use English language");
+    EXPECT_EQ(answerer.questionText, tbp::kSetupQuestionText);
     EXPECT_TRUE(answerer.noticeShown);
-    EXPECT_EQ(answerer.noticeText, "Please, restart The Bat! to see Information on this Language");
-    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage"), row.stored);
+    EXPECT_EQ(answerer.noticeText, tbp::kSetupNoticeText);
+    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, kLanguageKey, kLanguageValue), row.stored);
     EXPECT_EQ(languageBefore, "Russian");
     EXPECT_EQ(plugin.Exec("WA_TRACK", {}).text, row.waTrack);  // read again, no restart
     plugin.Finalize();
@@ -345,7 +349,7 @@ bool SetKeyAccess(const char* path, DWORD access) {
 TEST(Language, KeyTheUserMayOnlyReadIsStillRead) {
   PluginLibrary plugin(PluginPath());
   ClearLanguage();
-  SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", "Russian");
+  SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, kLanguageValue, "Russian");
   ASSERT_TRUE(SetKeyAccess(kLanguageKey, KEY_READ));
   HKEY full = nullptr;
   const bool fullAccessRefused =
@@ -361,7 +365,7 @@ TEST(Language, KeyTheUserMayOnlyReadIsStillRead) {
 TEST(Setup, FailedRegistryWriteReachesTheHost) {
   PluginLibrary plugin(PluginPath());
   ClearLanguage();
-  SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", "English");
+  SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, kLanguageValue, "English");
   ASSERT_TRUE(SetKeyAccess(kLanguageKey, KEY_READ));
   BoxAnswerer answerer{BoxAnswerer::Action::Yes, {}, {}, false, {}};
   HANDLE thread = CreateThread(nullptr, 0, BoxAnswerer::Run, &answerer, 0, nullptr);
@@ -373,10 +377,10 @@ TEST(Setup, FailedRegistryWriteReachesTheHost) {
   WaitForSingleObject(thread, 20000);
   CloseHandle(thread);
   SetKeyAccess(kLanguageKey, KEY_ALL_ACCESS);
-  const auto stored = ReadRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage");
+  const auto stored = ReadRegistryString(HKEY_CURRENT_USER, kLanguageKey, kLanguageValue);
   ClearLanguage();
   ASSERT_TRUE(error);
-  EXPECT_EQ(*error, "Error creating system registry entry");
+  EXPECT_EQ(*error, tbp::kRegistryWriteError);
   EXPECT_FALSE(answerer.noticeShown);
   EXPECT_EQ(stored, "English");
   // The host goes on.

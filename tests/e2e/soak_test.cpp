@@ -8,10 +8,15 @@
 #include <functional>
 #include <optional>
 
+#include "common/date_convert.hpp"
+#include "common/text.hpp"
 #include "e2e.hpp"
+#include "id3/id3.hpp"
 #include "winamp_fixtures.hpp"
 
 using namespace tbp::e2e;
+using tbp::InvalidDateMessage;
+using tbp::InvalidIntegerMessage;
 using tbp::host::MacroOutcome;
 using tbp::host::PluginLibrary;
 
@@ -56,7 +61,7 @@ struct SoakCall {
   std::vector<std::string> params;
   // Checks a completed call's text; no check means the call must end with this error instead.
   std::function<bool(const std::string&)> textIsRight;
-  const char* error = nullptr;
+  std::optional<std::string> error = std::nullopt;
 };
 
 }  // namespace
@@ -67,7 +72,7 @@ TEST(Soak, TenThousandCallsLeakNothing) {
   WriteBytes(song, TaggedMp3("Soak One"));
   const ScopedUninstall uninstall(UninstallerIn(folder.path()));
   const ScopedLanguage language;
-  SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", "English");
+  ScopedLanguage::Store("English");
 
   std::optional<FakeAmp> player;
   player.emplace(folder.path(),
@@ -96,14 +101,14 @@ TEST(Soak, TenThousandCallsLeakNothing) {
       {"DISKSPACE", {"C"}, [](const std::string& t) { return !t.empty() && t != "ERROR!"; }},
       {"DISKSPACE", {"Q", "true"}, [](const std::string& t) { return t == "ERROR!"; }},
       {"LYRIC", {"1"}, [](const std::string& t) { return t.size() > 20 && t.back() == '.'; }},
-      {"LYRIC", {"x"}, nullptr, "'x' is not a valid integer value"},
+      {"LYRIC", {"x"}, nullptr, InvalidIntegerMessage("x")},
       {"DAYSTO", {"1/7/2030"}, AllDigits},
-      {"DAYSTO", {"2/30/2030"}, nullptr, "'2/30/2030' is not a valid date"},
+      {"DAYSTO", {"2/30/2030"}, nullptr, InvalidDateMessage("2/30/2030")},
       {"TAGINFO", {"2", song, "Title"}, [](const std::string& t) { return t == "Soak One"; }},
       {"TAGINFO",
        {"1", folder.File("missing.mp3"), "Title"},
-       [](const std::string& t) { return t == "Incorrect Track Number or File Name"; }},
-      {"TAGINFO", {"two", "1", "Title"}, nullptr, "'two' is not a valid integer value"},
+       [](const std::string& t) { return t == tbp::kTagFileFailure; }},
+      {"TAGINFO", {"two", "1", "Title"}, nullptr, InvalidIntegerMessage("two")},
       {"NO_SUCH_MACRO", {"1"}, empty},
   };
 
@@ -122,10 +127,10 @@ TEST(Soak, TenThousandCallsLeakNothing) {
       if (i == kCalls / 2) player.reset();  // the second half runs without a player
       const SoakCall& call = calls[static_cast<std::size_t>(i) % calls.size()];
       const MacroOutcome outcome = plugin.Exec(call.name, call.params);
-      const bool right =
-          call.error != nullptr
-              ? (!outcome.completed && outcome.error == std::string(call.error))
-              : (outcome.completed && outcome.returned == tbp::MacroResultCode && call.textIsRight(outcome.text));
+      const bool right = call.error
+                             ? (!outcome.completed && outcome.error == call.error)
+                             : (outcome.completed && outcome.returned == tbp::MacroResultCode &&
+                                call.textIsRight(outcome.text));
       if (!right && ++wrong <= 5) {
         ADD_FAILURE() << "call " << i << " " << call.name << " gave '" << outcome.text << "' "
                       << outcome.error.value_or("");

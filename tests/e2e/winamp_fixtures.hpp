@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "e2e.hpp"
+#include "language_fixture.hpp"
+#include "tests/common/id3_tag_bytes.hpp"
 
 namespace tbp::e2e {
 
@@ -78,31 +80,6 @@ class ScopedUninstall {
 inline std::string UninstallerIn(const std::string& folder) {
   return "\"" + folder + "UninstWA.exe\"";
 }
-
-// The stored language for one test; what was there is put back.
-class ScopedLanguage {
- public:
-  ScopedLanguage()
-      : saved_(ReadRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage")) {}
-  ~ScopedLanguage() {
-    if (saved_) {
-      SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", *saved_);
-    } else {
-      DeleteRegistryTree(HKEY_CURRENT_USER, kLanguageKey);
-    }
-  }
-  ScopedLanguage(const ScopedLanguage&) = delete;
-  ScopedLanguage& operator=(const ScopedLanguage&) = delete;
-
-  // Stores the language and has the plug-in read it (WA_TRACK reads the setting anew).
-  static void Use(PluginLibrary& plugin, const char* language) {
-    SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", language);
-    ASSERT_EQ(plugin.Exec("WA_TRACK", {}).text, language);
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
 
 // A running fakeamp.exe, closed (or killed) when the object goes, on every path.
 class FakeAmp {
@@ -202,17 +179,7 @@ class FakeAmp {
 
 // A small MP3 file: an ID3v2.3 tag holding only a title, then a few bytes of audio.
 inline std::string TaggedMp3(const std::string& title) {
-  const std::size_t frameSize = 1 + title.size();
-  std::string frame = "TIT2";
-  for (int shift = 24; shift >= 0; shift -= 8) frame += static_cast<char>(frameSize >> shift);
-  frame += std::string("\0\0", 2);  // flags
-  frame += '\0';                    // Latin-1
-  frame += title;
-  std::string tag = "ID3\x03";
-  tag += std::string("\0\0", 2);  // revision, flags
-  for (int shift = 21; shift >= 0; shift -= 7)
-    tag += static_cast<char>((frame.size() >> shift) & 0x7F);
-  return tag + frame + std::string(256, '\xFF');
+  return testing::V2Tag(3, testing::TextFrame("TIT2", title)) + std::string(256, '\xFF');
 }
 
 }  // namespace tbp::e2e

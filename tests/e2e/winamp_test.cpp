@@ -7,37 +7,29 @@
 #include <vector>
 
 #include "e2e.hpp"
+#include "id3/id3.hpp"
+#include "winamp/winamp_status.hpp"
 #include "winamp_fixtures.hpp"
 
 using namespace tbp::e2e;
+using tbp::TWinampRow;
 using tbp::host::MacroOutcome;
 using tbp::host::PluginLibrary;
 
 namespace {
 
+// Column i holds the name of the language whose value is i.
 constexpr char kLanguages[][10] = {"Ukrainian", "English", "Russian"};
 
-// Status phrases by language (Ukrainian, English, Russian), Windows-1251 bytes.
-struct Phrases {
-  std::string playing, paused, stopped, notRunning;
-};
-const Phrases kPhrases[3] = {
-    {"Winamp \xE3\xF0\xE0\xBA ",
-     "Winamp \xED\xE0 \xEF\xE0\xF3\xE7\xB3, \xE0\xEB\xE5 \xEC\xE0\xE2 \xE1\xE8 "
-     "\xE3\xF0\xE0\xF2\xE8 ",
-     "Winamp \xE7\xF3\xEF\xE8\xED\xE5\xED\xE8\xE9 \xED\xE0 \xEF\xB3\xF1\xED\xB3 ",
-     "Winamp \xED\xE5 \xE7\xE0\xEF\xF3\xF9\xE5\xED\xE8\xE9"},
-    {"Winamp is playing ", "Winamp paused, but it should play ", "Winamp is stopped at ",
-     "Winamp is not currently running"},
-    {"Winamp \xE8\xE3\xF0\xE0\xE5\xF2 ",
-     "Winamp \xED\xE0 \xEF\xE0\xF3\xE7\xE5, \xED\xEE \xE4\xEE\xEB\xE6\xE5\xED "
-     "\xE8\xE3\xF0\xE0\xF2\xFC ",
-     "\xC2\xE8\xED\xE0\xEC\xEF\xE0 \xE7\xF3\xEF\xE8\xED\xE5\xED\xE0 \xED\xE0 \xEF\xB3\xF1\xED\xB3 ",
-     "Winamp \xED\xE5 \xE7\xE0\xEF\xF3\xF9\xE5\xED"},
-};
-const Phrases& kEnglish = kPhrases[1];
+// The plug-in's status phrase of the row in the language of a kLanguages column.
+std::string Phrase(TWinampRow row, int column) {
+  return std::string(tbp::WinampStatusPhrase(row, static_cast<tbp::TPluginLanguage>(column)));
+}
+std::string English(TWinampRow row) {
+  return Phrase(row, tbp::lgEnglish);
+}
 
-const std::string kIncorrectTrack = "Incorrect Track Number or File Name";
+const std::string kIncorrectTrack(tbp::kTagFileFailure);
 
 std::string Winamp(PluginLibrary& plugin) {
   return plugin.Exec("WINAMP", {}).text;
@@ -68,7 +60,7 @@ TEST(Winamp, NotRunningInEachLanguage) {
   plugin.Initialize();
   for (int column = 0; column < 3; ++column) {
     ScopedLanguage::Use(plugin, kLanguages[column]);
-    EXPECT_EQ(Winamp(plugin), kPhrases[column].notRunning) << kLanguages[column];
+    EXPECT_EQ(Winamp(plugin), Phrase(TWinampRow::NotRunning, column)) << kLanguages[column];
   }
   for (const char* command : {"WA_PLAY", "WA_PAUSE", "WA_STOP"}) {
     const MacroOutcome outcome = plugin.Exec(command, {});
@@ -83,11 +75,11 @@ TEST(Winamp, NotRunningInEachLanguage) {
 TEST(Winamp, PhraseAndTitleByStateInEachLanguage) {
   const struct {
     int state;
-    std::string Phrases::*phrase;
-  } rows[] = {{1, &Phrases::playing},
-              {3, &Phrases::paused},
-              {0, &Phrases::stopped},
-              {2, &Phrases::stopped}};  // an odd state reads as stopped
+    TWinampRow row;
+  } rows[] = {{1, TWinampRow::Playing},
+              {3, TWinampRow::Paused},
+              {0, TWinampRow::Stopped},
+              {2, TWinampRow::Stopped}};  // an odd state reads as stopped
   TempFolder folder;
   const ScopedUninstall uninstall(UninstallerIn(folder.path()));
   const ScopedLanguage language;
@@ -100,7 +92,7 @@ TEST(Winamp, PhraseAndTitleByStateInEachLanguage) {
          "Artist - Song, Live, 1999|C:\\b.mp3", "--entry", "Three|C:\\c.mp3"});
     for (int column = 0; column < 3; ++column) {
       ScopedLanguage::Use(plugin, kLanguages[column]);
-      EXPECT_EQ(Winamp(plugin), kPhrases[column].*row.phrase + "Artist - Song, Live, 1999")
+      EXPECT_EQ(Winamp(plugin), Phrase(row.row, column) + "Artist - Song, Live, 1999")
           << "state " << row.state << ", " << kLanguages[column];
     }
   }
@@ -118,7 +110,7 @@ TEST(Winamp, PhraseAloneWhenTheTitleCannotBeFound) {
     // No file written: the write request is made twice, then the phrase stands alone.
     FakeAmp player(folder.path(), {"--state", "1", "--no-write", "--entry", "One|C:\\a.mp3"});
     player.NewLog();
-    EXPECT_EQ(Winamp(plugin), kEnglish.playing);
+    EXPECT_EQ(Winamp(plugin), English(TWinampRow::Playing));
     EXPECT_EQ(player.NewLog(), (std::vector<std::string>{"WM_USER 0 125", "WM_USER 0 120",
                                                          "WM_USER 0 120", "WM_USER 0 104"}));
   }
@@ -127,7 +119,7 @@ TEST(Winamp, PhraseAloneWhenTheTitleCannotBeFound) {
     const std::string source = folder.File("source.m3u");
     WriteBytes(source, "C:\\a.mp3\r\nC:\\b.mp3\r\n");
     FakeAmp player(folder.path(), {"--state", "3", "--playlist", source});
-    EXPECT_EQ(Winamp(plugin), kEnglish.paused);
+    EXPECT_EQ(Winamp(plugin), English(TWinampRow::Paused));
     EXPECT_EQ(player.NewLog(),
               (std::vector<std::string>{"WM_USER 0 125", "WM_USER 0 120", "WM_USER 0 104"}));
   }
@@ -188,7 +180,7 @@ TEST(Winamp, TitlesAndTracksFollowThePlaylistLines) {
   for (const auto& row : rows) {
     WriteBytes(source, row.bytes);
     player.SetPosition(row.reply);
-    EXPECT_EQ(Winamp(plugin), kEnglish.playing + row.title) << row.what;
+    EXPECT_EQ(Winamp(plugin), English(TWinampRow::Playing) + row.title) << row.what;
     for (std::size_t track = 0; track < row.tracks.size(); ++track) {
       EXPECT_EQ(TitleOfTrack(plugin, std::to_string(track + 1)), row.tracks[track])
           << row.what << ", track " << track + 1;
@@ -280,13 +272,13 @@ TEST(Winamp, FolderFromTheUninstallString) {
   };
   for (const auto& row : rows) {
     uninstall.Set(row.value);
-    EXPECT_EQ(Winamp(plugin), kEnglish.playing + (row.found ? "Song" : ""))
+    EXPECT_EQ(Winamp(plugin), English(TWinampRow::Playing) + (row.found ? "Song" : ""))
         << row.value.value_or("(no key)");
   }
   // A value that is not a text.
   uninstall.Set(std::nullopt);
   SetRegistryDword(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", 7);
-  EXPECT_EQ(Winamp(plugin), kEnglish.playing);
+  EXPECT_EQ(Winamp(plugin), English(TWinampRow::Playing));
   plugin.Finalize();
 }
 
@@ -305,7 +297,7 @@ TEST(Winamp, PlaylistAttributesClearedAtStartRestoredAtStop) {
     {
       // Now the player can write its playlist.
       FakeAmp player(folder.path(), {"--state", "1", "--entry", "Fresh|C:\\a.mp3"});
-      EXPECT_EQ(Winamp(plugin), "Winamp is playing Fresh");
+      EXPECT_EQ(Winamp(plugin), English(TWinampRow::Playing) + "Fresh");
     }
     plugin.Finalize();
     EXPECT_TRUE(HasAttributes(playlist, kReadOnlyHidden));
@@ -339,7 +331,7 @@ TEST(Winamp, HungPlayerCountsAsNotRunningWithinFiveSeconds) {
   WriteBytes(folder.File("Winamp.m3u"), "#EXTM3U\r\n#EXTINF:1,Stale\r\nC:\\a.mp3\r\n");
   const ScopedUninstall uninstall(UninstallerIn(folder.path()));
   const ScopedLanguage language;
-  SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", "English");
+  ScopedLanguage::Store("English");
   FakeAmp player(folder.path(), {"--hang", "--state", "1", "--entry", "Song|C:\\a.mp3"});
   PluginLibrary plugin(PluginPath());
   plugin.Initialize();
@@ -350,7 +342,7 @@ TEST(Winamp, HungPlayerCountsAsNotRunningWithinFiveSeconds) {
     EXPECT_TRUE(outcome.completed) << macro;
     EXPECT_LT(elapsed, 5000u) << macro;
     if (std::string(macro) == "WINAMP") {
-      EXPECT_EQ(outcome.text, kEnglish.notRunning);
+      EXPECT_EQ(outcome.text, English(TWinampRow::NotRunning));
     }
   }
   plugin.Finalize();
@@ -369,11 +361,11 @@ TEST(RuWinamp, PhrasesAndCyrillicTitlesAsWindows1251Bytes) {
   plugin.Initialize();
   for (const int column : {2, 0}) {
     ScopedLanguage::Use(plugin, kLanguages[column]);
-    EXPECT_EQ(Winamp(plugin), kPhrases[column].playing + title);
+    EXPECT_EQ(Winamp(plugin), Phrase(TWinampRow::Playing, column) + title);
     player.SetState(3);
-    EXPECT_EQ(Winamp(plugin), kPhrases[column].paused + title);
+    EXPECT_EQ(Winamp(plugin), Phrase(TWinampRow::Paused, column) + title);
     player.SetState(0);
-    EXPECT_EQ(Winamp(plugin), kPhrases[column].stopped + title);
+    EXPECT_EQ(Winamp(plugin), Phrase(TWinampRow::Stopped, column) + title);
     player.SetState(1);
   }
   plugin.Finalize();

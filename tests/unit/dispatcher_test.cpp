@@ -274,30 +274,25 @@ TEST(GetMacroParam, FollowsTheScratchBufferRules) {
 }
 
 TEST(GetMacroParam, ToleratesProvidersThatMisreport) {
-  struct Short : FakeProvider {
-    using FakeProvider::FakeProvider;
-    std::int32_t CopiedSize(const std::string&) override { return 3; }
-  } shortCopy({"hello"});
-  EXPECT_EQ(MacroParams(&shortCopy).GetMacroParam(1), "hel");
-
-  struct Boastful : FakeProvider {
-    using FakeProvider::FakeProvider;
-    std::int32_t ClaimedCopy(std::int32_t) override { return 1000; }
-  } claimsMore({"hello"});
-  EXPECT_EQ(MacroParams(&claimsMore).GetMacroParam(1), "hello");
-
-  struct Negative : FakeProvider {
-    using FakeProvider::FakeProvider;
-    std::int32_t ReportedSize(const std::string&) override { return -5; }
-  } negative({"hello"});
-  EXPECT_EQ(MacroParams(&negative).GetMacroParam(1), "");
+  using Mode = FakeProvider::Mode;
+  const struct {
+    Mode mode;
+    const char* param;
+  } cases[] = {
+      {Mode::CopiesFewer, "hell"},  // takes what the provider says it copied
+      {Mode::ClaimsMore, "hello"},  // never more than it asked for
+      {Mode::ClaimsNegative, ""},   // a negative count copies nothing
+      {Mode::CopiesNothing, ""},    // nothing copied
+      {Mode::ReportsNegative, ""},  // a negative size is no text
+  };
+  for (const auto& c : cases) {
+    FakeProvider provider({"hello"}, c.mode);
+    EXPECT_EQ(MacroParams(&provider).GetMacroParam(1), c.param) << static_cast<int>(c.mode);
+  }
 }
 
 TEST(GetMacroParam, AHugeReportedSizeEndsTheCallWithoutTakingTheMemory) {
-  struct Huge : FakeProvider {
-    using FakeProvider::FakeProvider;
-    std::int32_t ReportedSize(const std::string&) override { return 0x7FFFFFFF; }
-  } huge({"2"});
+  FakeProvider huge({"2"}, FakeProvider::Mode::ReportsHuge);
   FakeProvider result;
   RecordingSystem system;
   const auto outcome = ExecMacro("LYRIC", 5, &result, &huge, system);

@@ -8,6 +8,7 @@
 using namespace tbp;
 
 TEST(HostInterface, ConstantTexts) {
+  EXPECT_EQ(kPluginName, "Orvane\x92s plugin");
   EXPECT_EQ(kPluginName.size(), 15u);
   EXPECT_EQ(kPluginName[6], '\x92');
   EXPECT_EQ(kMacroList.size(), 127u);
@@ -47,6 +48,11 @@ TEST(Language, StoredTextSelectsLanguage) {
 }
 
 TEST(Language, SetupTextsAndAnswers) {
+  EXPECT_EQ(kSetupQuestionText,
+            "Press YES to use Ukrainian language\n\rPress NO to use Russian language\n\r"
+            "Press Cancel to use English language");
+  EXPECT_EQ(kSetupNoticeText, "Please, restart The Bat! to see Information on this Language");
+  EXPECT_EQ(kRegistryWriteError, "Error creating system registry entry");
   EXPECT_EQ(kSetupQuestionText.size(), 107u);
   EXPECT_EQ(kSetupQuestionText[35], '\x0A');
   EXPECT_EQ(kSetupQuestionText[36], '\x0D');

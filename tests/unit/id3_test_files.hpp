@@ -1,4 +1,5 @@
-// Test helpers for the tag readers: fixture bytes in temporary files and in memory.
+// Test helpers for the tag readers: fixture bytes in temporary files and in memory (the tag
+// bytes themselves come from tests/common/id3_tag_bytes.hpp).
 #pragma once
 
 #include <fcntl.h>
@@ -57,34 +58,5 @@ class MemoryFiles {
  private:
   std::map<std::string, std::string> files_;
 };
-
-// Big-endian 32-bit frame size bytes.
-inline std::string Size32(std::uint32_t size) {
-  return {static_cast<char>(size >> 24), static_cast<char>(size >> 16),
-          static_cast<char>(size >> 8), static_cast<char>(size)};
-}
-
-// One version-3 frame: ID, big-endian data size, zero flags, data.
-inline std::string Frame(std::string_view id, std::string_view data) {
-  return std::string(id) + Size32(static_cast<std::uint32_t>(data.size())) + std::string(2, '\0') +
-         std::string(data);
-}
-
-// A text frame as a Latin-1 tagger writes it: encoding byte 0, then the text.
-inline std::string TextFrame(std::string_view id, std::string_view text) {
-  return Frame(id, std::string(1, '\0') + std::string(text));
-}
-
-// An ID3v2 header of the given major version whose size bytes count `bodySize` bytes (each
-// below 128 per byte, so both readings of the size agree), followed by the body.
-inline std::string V2Tag(std::uint8_t majorVersion, std::string_view body) {
-  const auto n = static_cast<std::uint32_t>(body.size());
-  std::string tag = "ID3";
-  tag += static_cast<char>(majorVersion);
-  tag += std::string(2, '\0');  // revision, flags
-  tag += {static_cast<char>((n >> 21) & 0x7F), static_cast<char>((n >> 14) & 0x7F),
-          static_cast<char>((n >> 7) & 0x7F), static_cast<char>(n & 0x7F)};
-  return tag + std::string(body);
-}
 
 }  // namespace tbp::testing

@@ -5,31 +5,14 @@
 #include <string>
 
 #include "id3_test_files.hpp"
+#include "tests/common/id3_tag_bytes.hpp"
 
 using namespace tbp;
 using tbp::testing::TempFile;
+using tbp::testing::V1Tag;
 using namespace std::string_literals;
 
 namespace {
-
-std::string Padded(std::string_view text, std::size_t width) {
-  std::string field(text.substr(0, width));
-  field.resize(width, '\0');
-  return field;
-}
-
-// A 128-byte ID3v1 block; `comment` covers bytes 97 to 126 (comment, and in the 1.1 layout
-// the end byte and the track byte).
-std::string V1Block(std::string_view title, std::string_view artist, std::string_view album,
-                    std::string_view year, std::string_view comment, char genre) {
-  return "TAG"s +                // marker
-         Padded(title, 30) +     // title
-         Padded(artist, 30) +    // artist
-         Padded(album, 30) +     // album
-         Padded(year, 4) +       // year
-         Padded(comment, 30) +   // comment, end byte, track byte
-         std::string(1, genre);  // genre number
-}
 
 TID3v1 Read(std::string_view bytes) {
   const TempFile file(bytes);
@@ -55,7 +38,7 @@ void ExpectCleared(const TID3v1& tag) {
 
 TEST(ID3v1, ReadsTheLast128BytesOfAFile) {
   const std::string audio(1000, '\xFF');
-  const TID3v1 tag = Read(audio + V1Block("Song", "Band", "Record", "1999", "Fine", 17));
+  const TID3v1 tag = Read(audio + V1Tag("Song", "Band", "Record", "1999", "Fine", 17));
   EXPECT_TRUE(tag.HasTag);
   EXPECT_EQ(tag.Revision, 1);
   EXPECT_EQ(tag.Title, "Song");
@@ -69,29 +52,29 @@ TEST(ID3v1, ReadsTheLast128BytesOfAFile) {
 }
 
 TEST(ID3v1, AFileThatIsOnlyTheTagIsRead) {
-  EXPECT_EQ(Read(V1Block("Only", "", "", "", "", 0)).Title, "Only");
+  EXPECT_EQ(Read(V1Tag("Only", "", "", "", "", 0)).Title, "Only");
 }
 
 TEST(ID3v1, UnreadableFilesFailAndLeaveTheObjectCleared) {
-  const TempFile tooShort(V1Block("Song", "", "", "", "", 0).substr(1));  // 127 bytes
+  const TempFile tooShort(V1Tag("Song", "", "", "", "", 0).substr(1));  // 127 bytes
   const TempFile empty("");
   const std::string missing = tooShort.Path() + ".missing";
   const std::string directory = std::filesystem::temp_directory_path().string();
   for (const std::string& name : {tooShort.Path(), empty.Path(), missing, directory, ""s}) {
-    TID3v1 tag = Read(V1Block("Earlier", "Read", "", "2000", "", 3));
+    TID3v1 tag = Read(V1Tag("Earlier", "Read", "", "2000", "", 3));
     EXPECT_FALSE(tag.ReadTag(name)) << name;
     ExpectCleared(tag);
   }
 }
 
 TEST(ID3v1, AFileNameWithAZeroByteNamesNoFile) {
-  const TempFile file(V1Block("Song", "", "", "", "", 0));
+  const TempFile file(V1Tag("Song", "", "", "", "", 0));
   TID3v1 tag;
   EXPECT_FALSE(tag.ReadTag(file.Path() + "\0junk"s));
 }
 
 TEST(ID3v1, TheMarkerIsCaseSensitive) {
-  std::string block = V1Block("Song", "", "", "", "", 17);
+  std::string block = V1Tag("Song", "", "", "", "", 17);
   for (const char* marker : {"tag", "Tag", "TAg", "TA\0"}) {
     block.replace(0, 3, marker, 3);
     const TID3v1 tag = Read(block);
@@ -125,7 +108,7 @@ TEST(ID3v1, TheCommentEndAndTrackBytesChooseTheLayout) {
     comment[27] = c.byte124;
     comment += c.byte125;
     comment += c.byte126;
-    const TID3v1 tag = Read(V1Block("", "", "", "", comment, 0));
+    const TID3v1 tag = Read(V1Tag("", "", "", "", comment, 0));
     EXPECT_EQ(tag.Revision, c.revision) << c.name;
     EXPECT_EQ(tag.Comment, c.comment) << c.name;
     EXPECT_EQ(tag.Track, c.track) << c.name;
@@ -161,13 +144,13 @@ TEST(ID3v1, TextsLoseOnlyTrailingBytesUpTo32) {
       {"high bytes stay", "\xC8\xE3\xF0\xE0\xFF", "\xC8\xE3\xF0\xE0\xFF"},
   };
   for (const TextCase& c : cases) {
-    const TID3v1 tag = Read(V1Block(c.field, c.field, c.field, "", c.field, 0));
+    const TID3v1 tag = Read(V1Tag(c.field, c.field, c.field, "", c.field, 0));
     EXPECT_EQ(tag.Title, c.text) << c.name;
     EXPECT_EQ(tag.Artist, c.text) << c.name;
     EXPECT_EQ(tag.Album, c.text) << c.name;
   }
-  EXPECT_EQ(Read(V1Block("", "", "", "99\0\0"s, "", 0)).Year, "99");
-  EXPECT_EQ(Read(V1Block("", "", "", "2001", "", 0)).Year, "2001");
+  EXPECT_EQ(Read(V1Tag("", "", "", "99\0\0"s, "", 0)).Year, "99");
+  EXPECT_EQ(Read(V1Tag("", "", "", "2001", "", 0)).Year, "2001");
 }
 
 TEST(ID3v1, GenreNamesByNumber) {
@@ -211,7 +194,7 @@ TEST(ID3v1, GenreNamesByNumber) {
 }
 
 TEST(ID3v1, ReadingAgainStartsFromTheClearedState) {
-  const TempFile tagged(V1Block("Song", "Band", "", "", std::string(28, 'c') + "\0\x05"s, 5));
+  const TempFile tagged(V1Tag("Song", "Band", "", "", std::string(28, 'c') + "\0\x05"s, 5));
   const TempFile untagged(std::string(200, 'x'));
   TID3v1 tag;
   ASSERT_TRUE(tag.ReadTag(tagged.Path()));

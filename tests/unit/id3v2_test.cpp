@@ -5,6 +5,7 @@
 #include <string>
 
 #include "id3_test_files.hpp"
+#include "tests/common/id3_tag_bytes.hpp"
 
 using namespace tbp;
 using tbp::testing::Frame;

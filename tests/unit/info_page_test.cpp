@@ -8,6 +8,7 @@
 #include "common/cp1251.hpp"
 #include "plugin/info_page_texts.hpp"
 #include "plugin/language.hpp"
+#include "tests/common/test_data.hpp"
 
 using namespace tbp;
 
@@ -35,38 +36,30 @@ std::size_t Occurrences(std::string_view text, std::string_view what) {
 
 constexpr TPluginLanguage kLanguages[] = {lgUkrainian, lgEnglish, lgRussian};
 
-// S1 as Windows-1251 bytes; the apostrophe is 0x92.
-constexpr std::string_view kS1 =
-    "<html><head><style>BODY{backgorund:Window;COLOR:#000000;FONT:10pt arial,sans-serif;}"
-    "div{margin:0.5em;padding-left:4em;text-indent:-10em;font-family:verdana,arial,sans-serif;"
-    "font-size:8.5pt;line-height: 140%;}span{color:#888077;width:10em;padding:40px;"
-    "vertical-align:bottom;white-space:nowrap;text-align: right;padding-right:3em;}"
-    "TD{COLOR:#000000;FONT:10pt arial,sans-serif;}</style></head><body><hr>"
-    "<table border=\"0\" bgcolor=#ffffcc width=100%><tr><td align=center width=100%>"
-    "<h1>Orvane\x92s Plug-in</h1></tr></table><br>"
-    "<table align=\"center\" border=\"0\" width=\"90%\"><tr bgcolor=\"#f1f1f1\"><td><div>"
-    "<span>[Macro]</span><b>%WINAMP</b></div><div><span>[Description]</span>";
-
-constexpr auto kS19 =
-    "</div><div><span>[Example]</span>%LYRIC(1)<br><b>Страдая всё жду я со злости <br>"
-    "Забывшись молюсь я в постели <br>В мученьях приду я со злости <br>"
-    "Ликуя сплю сладко разбойник.</b></div></td></tr></table><p align=\"right\"><big>"
-    "<b>Orvane</b><big></p><br><br></body></html>"_cp1251;
+// The checked-in page of each language.
+const struct {
+  TPluginLanguage language;
+  const char* name;
+} kCheckedInPages[] = {{lgEnglish, "english"}, {lgRussian, "russian"}, {lgUkrainian, "ukrainian"}};
 
 }  // namespace
 
-TEST(InfoPage, EnglishPageStartsWithTheBannerAndTheWinampDescription) {
-  const std::string page = PageOnCp1251System(lgEnglish);
-  const std::string start = std::string(kS1) + "Reurns status of Winamp and current song" +
-                            "</div><div><span>[Example]</span>%WINAMP<br><b>" +
-                            "Winamp is playing Manowar - Secret Of Steel</b>";
-  EXPECT_TRUE(page.starts_with(start));
+TEST(InfoPage, EachPageIsTheCheckedInBytes) {
+  for (const auto& page : kCheckedInPages) {
+    SCOPED_TRACE(page.name);
+    EXPECT_EQ(PageOnCp1251System(page.language), tbp::testing::InfoPageCp1251(page.name));
+  }
 }
 
 TEST(InfoPage, EveryPageEndsWithTheVerseExampleAndTheSignature) {
+  const std::string last = ToCp1251(InfoPageSkeleton.back());
+  EXPECT_TRUE(last.starts_with("</div><div><span>[Example]</span>%LYRIC(1)<br><b>"));
+  EXPECT_TRUE(
+      last.ends_with("</b></div></td></tr></table><p align=\"right\"><big><b>Orvane</b>"
+                     "<big></p><br><br></body></html>"));
   for (const auto language : kLanguages) {
     SCOPED_TRACE(static_cast<int>(language));
-    EXPECT_TRUE(PageOnCp1251System(language).ends_with(kS19.view()));
+    EXPECT_TRUE(PageOnCp1251System(language).ends_with(last));
   }
 }
 
@@ -111,6 +104,9 @@ TEST(InfoPage, LyricParameterLineBeginsWithCyrillicEsWhereTheHeadingHasLatinC) {
 }
 
 TEST(InfoPage, TypographicApostropheIsByte92) {
+  for (const auto language : kLanguages) {
+    EXPECT_NE(PageOnCp1251System(language).find("<h1>Orvane\x92s Plug-in</h1>"), std::string::npos);
+  }
   EXPECT_NE(PageOnCp1251System(lgEnglish).find("Returns Operating System\x92s name"),
             std::string::npos);
   EXPECT_NE(PageOnCp1251System(lgUkrainian).find("\xB3\xEC\x92\xFF"),  // ім’я

@@ -9,63 +9,9 @@
 #include <vector>
 
 #include "common/cp1251.hpp"
+#include "tests/common/verse_shape.hpp"
 
 using namespace tbp;
-
-namespace {
-
-std::vector<std::string> SplitLines(const std::string& verse) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= verse.size(); ++i) {
-    if (i == verse.size() || verse[i] == '\n') {
-      lines.push_back(verse.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return lines;
-}
-
-bool Contains(std::span<const std::string_view> table, std::string_view word) {
-  return std::find(table.begin(), table.end(), word) != table.end();
-}
-
-// True when the line is an opener, a verb and a closer, each taken whole from its table.
-bool IsOneWordOfEachTable(std::string_view line) {
-  for (std::string_view opener : LyricOpeners) {
-    if (!line.starts_with(opener)) continue;
-    const std::string_view afterOpener = line.substr(opener.size());
-    for (std::string_view verb : LyricVerbs) {
-      if (afterOpener.starts_with(verb) &&
-          Contains(LyricClosers, afterOpener.substr(verb.size()))) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-// Checks the shape of a verse of the given stanza count: 4 lines a stanza, an empty line between
-// stanzas, every line one word of each table, the last one ending in its word and a full stop.
-void ExpectWellFormed(const std::string& verse, int stanzas) {
-  ASSERT_FALSE(verse.empty());
-  ASSERT_EQ(verse.back(), '.');
-  EXPECT_EQ(std::count(verse.begin(), verse.end(), '\n'), 5 * stanzas - 2);
-  EXPECT_EQ(verse.find('\r'), std::string::npos);
-  // The last word lost its blank to the full stop; put it back to check the last line.
-  const std::vector<std::string> lines = SplitLines(verse.substr(0, verse.size() - 1) + " ");
-  ASSERT_EQ(lines.size(), static_cast<std::size_t>(5 * stanzas - 1));
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    SCOPED_TRACE(i);
-    if (i % 5 == 4) {
-      EXPECT_EQ(lines[i], "");
-    } else {
-      EXPECT_TRUE(IsOneWordOfEachTable(lines[i]));
-    }
-  }
-}
-
-}  // namespace
 
 TEST(LyricTables, WordsHaveTheirExactByteLengthsAndEndInABlank) {
   constexpr std::size_t kOpeners[] = {6, 8, 7, 6, 11, 9, 10, 7, 7, 7, 8, 12, 10, 10, 9, 10};
@@ -84,6 +30,44 @@ TEST(LyricTables, WordsHaveTheirExactByteLengthsAndEndInABlank) {
       EXPECT_EQ(t.table[i].size(), t.lengths[i]);
       EXPECT_EQ(t.table[i].back(), ' ');
     }
+  }
+}
+
+TEST(LyricTables, HoldTheVerseWordsInOrder) {
+  const auto bytes = [](auto text) { return std::string(text.view()); };
+  const std::vector<std::string> openers = {
+      bytes("Играя "_cp1251),     bytes("Страдая "_cp1251),    bytes("Ревнуя "_cp1251),
+      bytes("Потея "_cp1251),     bytes("В мученьях "_cp1251), bytes("Злорадно "_cp1251),
+      bytes("Преступно "_cp1251), bytes("Сгорая "_cp1251),     bytes("Ликуя  "_cp1251),
+      bytes("Добрея "_cp1251),    bytes("Шатаясь "_cp1251),    bytes("Проснувшись "_cp1251),
+      bytes("Забывшись "_cp1251), bytes("Притихнув "_cp1251),  bytes("Напрасно "_cp1251),
+      bytes("Бесцельно "_cp1251),
+  };
+  const std::vector<std::string> verbs = {
+      bytes("играю "_cp1251),      bytes("люблю я "_cp1251),   bytes("всё жду я "_cp1251),
+      bytes("страдаю "_cp1251),    bytes("ревную "_cp1251),    bytes("жирею "_cp1251),
+      bytes("худею "_cp1251),      bytes("умру я "_cp1251),    bytes("сплю сладко "_cp1251),
+      bytes("приду я "_cp1251),    bytes("ломаюсь "_cp1251),   bytes("пью водку "_cp1251),
+      bytes("коньяк пью "_cp1251), bytes("напьюсь я "_cp1251), bytes("засну я "_cp1251),
+      bytes("ругаюсь "_cp1251),    bytes("пугаюсь "_cp1251),   bytes("сижу я "_cp1251),
+      bytes("подохну "_cp1251),    bytes("молюсь я "_cp1251),  bytes("утешусь "_cp1251),
+      bytes("копаюсь "_cp1251),
+  };
+  const std::vector<std::string> closers = {
+      bytes("зачем то "_cp1251),      bytes("так просто "_cp1251), bytes("чтоб выжить "_cp1251),
+      bytes("чтоб сдохнуть "_cp1251), bytes("придурок "_cp1251),   bytes("болванчик "_cp1251),
+      bytes("мудрейший "_cp1251),     bytes("невинный "_cp1251),   bytes("счастливый "_cp1251),
+      bytes("разбойник "_cp1251),     bytes("нахальный "_cp1251),  bytes("в постели "_cp1251),
+      bytes("прекрасный "_cp1251),    bytes("как дьявол "_cp1251), bytes("за пультом "_cp1251),
+      bytes("в квартире "_cp1251),    bytes("в театре "_cp1251),   bytes("со злости "_cp1251),
+  };
+  const struct {
+    std::span<const std::string_view> table;
+    const std::vector<std::string>& words;
+  } tables[] = {{LyricOpeners, openers}, {LyricVerbs, verbs}, {LyricClosers, closers}};
+  for (const auto& t : tables) {
+    ASSERT_EQ(t.table.size(), t.words.size());
+    for (std::size_t i = 0; i < t.table.size(); ++i) EXPECT_EQ(t.table[i], t.words[i]) << i + 1;
   }
 }
 
@@ -148,8 +132,9 @@ TEST(MakeLyric, EveryStanzaCountHasTheVerseShape) {
   } cases[] = {{1, 0},           {1, 0xFFFFFFFFu}, {2, 2004},          {2, 0x80000000u},
                {3, 0x12345678u}, {255, 0},         {255, 0xFFFFFFFFu}, {255, 0x9E3779B9u}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.stanzas << " stanzas, seed " << c.seed);
-    ExpectWellFormed(MakeLyric(static_cast<std::uint8_t>(c.stanzas), c.seed), c.stanzas);
+    SCOPED_TRACE(::testing::Message() << c.stanzas << " stanzas, seed " << c.seed);
+    tbp::testing::ExpectVerseShape(MakeLyric(static_cast<std::uint8_t>(c.stanzas), c.seed),
+                                   c.stanzas);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "id3/id3.hpp"
 #include "id3_test_files.hpp"
+#include "tests/common/id3_tag_bytes.hpp"
 
 using namespace tbp;
 using tbp::testing::MemoryFiles;
@@ -21,17 +22,8 @@ constexpr const char* V1ElementFailure = "ERROR! 2-nd parameter is incorrect for
 constexpr const char* V2ElementFailure = "Invalid Tag Parameter";
 
 // An ID3v1 tag with the given title, artist Band, album Record and year 1999.
-std::string V1Tag(std::string_view title, std::string_view trackAndComment, char genre) {
-  std::string tag = "TAG"s;                               // marker
-  tag += title;                                           // title
-  tag += std::string(30 - title.size(), '\0');            //
-  tag += "Band" + std::string(26, '\0');                  // artist
-  tag += "Record" + std::string(24, '\0');                // album
-  tag += "1999";                                          // year
-  tag += trackAndComment;                                 // comment, end byte, track byte
-  tag += std::string(30 - trackAndComment.size(), '\0');  //
-  tag += genre;                                           // genre number
-  return tag;
+std::string BandV1Tag(std::string_view title, std::string_view trackAndComment, char genre) {
+  return tbp::testing::V1Tag(title, "Band", "Record", "1999", trackAndComment, genre);
 }
 
 // The playlist of the tests: entry N is the file named "entryN.mp3".
@@ -55,19 +47,19 @@ class TagElementTest : public ::testing::Test {
     // Entry 1: no tag at all.
     files.Add("entry1.mp3", audio);
     // Entry 2: an ID3v2.3 tag with a numeric genre only, and an ID3v1.0 tag without genre.
-    files.Add("entry2.mp3", V2Tag(3, TextFrame("TCON", "(17)")) + audio + V1Tag("Ten", "", -1));
+    files.Add("entry2.mp3", V2Tag(3, TextFrame("TCON", "(17)")) + audio + BandV1Tag("Ten", "", -1));
     // Entry 3: both tags, the ID3v1.1 tag with track 9 and genre 17.
     const std::string v23 = V2Tag(
         3, TextFrame("TIT2", "Song") + TextFrame("TPE1", " Band ") + TextFrame("TRCK", "3/12") +
                TextFrame("TCON", "(17) Rock") + TextFrame("TCOM", "Writer"));
     const std::string v11Comment = "Note" + std::string(24, ' ') + "\0\x09"s;
-    files.Add("entry3.mp3", v23 + audio + V1Tag("  Title1  ", v11Comment, 17));
+    files.Add("entry3.mp3", v23 + audio + BandV1Tag("  Title1  ", v11Comment, 17));
     // Entry 4: an ID3v2.4 tag.
     files.Add("entry4.mp3", V2Tag(4, TextFrame("TYER", "2004") + TextFrame("TIT2", "Four")));
     // Entry 5 is listed but has no file. A file named by a bare number, a path, and a file
     // too short for an ID3v1 tag.
-    files.Add("7", V2Tag(3, TextFrame("TIT2", "Seven")) + V1Tag("SevenV1", "", 0));
-    files.Add(R"(C:\Music\Song.mp3)", V1Tag("Path", "", 0));
+    files.Add("7", V2Tag(3, TextFrame("TIT2", "Seven")) + BandV1Tag("SevenV1", "", 0));
+    files.Add(R"(C:\Music\Song.mp3)", BandV1Tag("Path", "", 0));
     files.Add("short.mp3", V2Tag(3, TextFrame("TIT2", "Short")));
   }
 
@@ -196,7 +188,7 @@ TEST_F(TagElementTest, ThePlaylistIsAskedBeforeTheVersionIsChecked) {
 }
 
 TEST(TagElement, ReadsRealFilesThroughThePlatformOpener) {
-  const TempFile file(V2Tag(3, TextFrame("TIT2", "Song")) + V1Tag("Old", "", 17));
+  const TempFile file(V2Tag(3, TextFrame("TIT2", "Song")) + BandV1Tag("Old", "", 17));
   const PlaylistFileNameLookup playlist = [&](std::int32_t position) {
     return position == 2 ? std::optional(file.Path()) : std::nullopt;
   };
