@@ -348,6 +348,48 @@ TEST(Winamp, HungPlayerCountsAsNotRunningWithinFiveSeconds) {
   plugin.Finalize();
 }
 
+TEST(Winamp, ASlowPlayerCostsATemplateAboutOneSecond) {
+  // Every query answered after 950 ms: no single query runs out of time, but the queries of one
+  // call share one budget of a second, and a player that ran out of it is left alone for the
+  // next seconds. Six macros in a template take at most 2.5 s, and each answer is whole.
+  TempFolder folder;
+  WriteBytes(folder.File("a.mp3"), TaggedMp3("Tagged"));
+  const ScopedUninstall uninstall(UninstallerIn(folder.path()));
+  const ScopedLanguage language;
+  ScopedLanguage::Store("English");
+  FakeAmp player(folder.path(),
+                 {"--delay", "950", "--state", "1", "--entry", "Song One|" + folder.File("a.mp3")});
+  PluginLibrary plugin(PluginPath());
+  plugin.Initialize();
+  const struct {
+    const char* name;
+    std::vector<std::string> params;
+  } macros[] = {{"WINAMP", {}},  {"WA_PLAY", {}},  {"RAM", {}},
+                {"NEWYEAR", {}}, {"WA_TRACK", {}}, {"TAGINFO", {"2", "1", "Title"}}};
+  std::vector<MacroOutcome> outcomes;
+  const DWORD start = GetTickCount();
+  for (const auto& macro : macros) outcomes.push_back(plugin.Exec(macro.name, macro.params));
+  const DWORD elapsed = GetTickCount() - start;
+  plugin.Finalize();
+
+  EXPECT_LE(elapsed, 2500u);
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    EXPECT_TRUE(outcomes[i].completed) << macros[i].name;
+    EXPECT_FALSE(outcomes[i].error) << macros[i].name;
+  }
+  const std::string& winamp = outcomes[0].text;
+  const std::string playing = English(TWinampRow::Playing);
+  EXPECT_TRUE(winamp == English(TWinampRow::NotRunning) || winamp == playing ||
+              winamp == playing + "Song One")
+      << winamp;
+  EXPECT_EQ(outcomes[1].text, "");
+  EXPECT_TRUE(outcomes[2].text.ends_with(" MB")) << outcomes[2].text;
+  EXPECT_FALSE(outcomes[3].text.empty());
+  EXPECT_EQ(outcomes[4].text, "English");
+  EXPECT_TRUE(outcomes[5].text == "Tagged" || outcomes[5].text == kIncorrectTrack)
+      << outcomes[5].text;
+}
+
 TEST(RuWinamp, PhrasesAndCyrillicTitlesAsWindows1251Bytes) {
   TempFolder folder;
   const std::string source = folder.File("source.m3u");
