@@ -3,6 +3,7 @@
 // commands and writes its playlist as an extended M3U file when asked.
 //
 //   fakeamp.exe [--folder DIR] [--state N] [--pos N] [--log FILE] [--hang] [--no-write]
+//               [--hang-after N] [--close-after N]
 //               [--playlist FILE] [--entry "TITLE|PATH[|SECONDS]"]...
 //   fakeamp.exe --close
 //
@@ -13,6 +14,8 @@
 //   --log FILE       appends one line per query or command received, written at once:
 //                    "WM_USER <wParam> <lParam>", "WM_COMMAND <wParam> <lParam>", "WM_CLOSE"
 //   --hang           never answers: the first query blocks the window forever
+//   --hang-after N   answers N queries (WM_USER messages), then blocks the window forever
+//   --close-after N  answers N queries (N >= 1); the window is gone right after the last answer
 //   --no-write       takes the write request but writes no file
 //   --playlist FILE  the playlist file's bytes are copied as they are on each write request,
 //                    read afresh each time; its entry count is the playlist length
@@ -49,6 +52,8 @@ struct Player {
   HANDLE log = INVALID_HANDLE_VALUE;
   bool hang = false;
   bool noWrite = false;
+  int answersLeft = -1;  // queries still answered under --hang-after/--close-after; -1: no limit
+  bool closeAtLimit = false;
   std::optional<std::string> playlistSource;
   std::vector<Entry> entries;
 };
@@ -171,7 +176,14 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   switch (message) {
     case WM_USER:
       LogLine(*player, "WM_USER " + std::to_string(wParam) + " " + std::to_string(lParam));
-      if (player->hang) Sleep(INFINITE);
+      if (player->hang || player->answersLeft == 0) Sleep(INFINITE);
+      if (player->answersLeft > 0 && --player->answersLeft == 0 && player->closeAtLimit) {
+        // The caller gets its answer first; the window is gone before the next query.
+        const LRESULT answer = Answer(*player, wParam, lParam);
+        ReplyMessage(answer);
+        DestroyWindow(window);
+        return answer;
+      }
       return Answer(*player, wParam, lParam);
     case WM_COMMAND:
       LogLine(*player, "WM_COMMAND " + std::to_string(wParam) + " " + std::to_string(lParam));
@@ -233,6 +245,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
       player.hang = true;
     } else if (option == "--no-write") {
       player.noWrite = true;
+    } else if (hasValue && (option == "--hang-after" || option == "--close-after")) {
+      player.closeAtLimit = option == "--close-after";
+      player.answersLeft = std::atoi(__argv[++i]);
+      if (player.answersLeft < (player.closeAtLimit ? 1 : 0)) return 2;
     } else if (hasValue && option == "--folder") {
       player.folder = __argv[++i];
       if (player.folder.empty() || player.folder.back() != '\\') player.folder += '\\';
