@@ -123,7 +123,7 @@ class BreakingPipe {
     const HANDLE reader =
         CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
-    WaitForSingleObject(thread_, 10000);
+    WaitForSingleObject(thread_, INFINITE);
     CloseHandle(thread_);
   }
   BreakingPipe(const BreakingPipe&) = delete;
