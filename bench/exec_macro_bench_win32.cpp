@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/find_byte.hpp"
 #include "common/winamp_protocol.hpp"
@@ -22,38 +23,46 @@ using tbp::host::HostProvider;
 namespace {
 
 constexpr int kEntries = 20000;
-constexpr int kRounds = 100;
-constexpr int kBlocks = 5;  // each figure is the fastest of this many blocks of rounds
+constexpr int kRounds = 500;  // calls of each routine
 
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+double Microseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
   LARGE_INTEGER frequency;
   QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+  return static_cast<double>(to.QuadPart - from.QuadPart) * 1e6 /
+         static_cast<double>(frequency.QuadPart);
 }
 
 template <typename F>
-double MicrosecondsPerRoundOnce(F&& round) {
+double MicrosecondsOf(F&& routine) {
   LARGE_INTEGER start, end;
   QueryPerformanceCounter(&start);
-  for (int i = 0; i < kRounds; ++i) round();
+  routine();
   QueryPerformanceCounter(&end);
-  return Seconds(start, end) * 1e6 / kRounds;
+  return Microseconds(start, end);
 }
 
-// Two routines measured block by block in turn, so that both see the same load of the shared
-// machine; the fastest block of each.
+// The time that a tenth of the calls beat: bursts of load from other programs on the shared
+// machine move it far less than the mean or the median.
+double FastTenth(std::vector<double> values) {
+  const auto at = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 10);
+  std::nth_element(values.begin(), at, values.end());
+  return *at;
+}
+
+// Two routines run in turn, one call each, so that both see the same load of the shared
+// machine; the fast-tenth time of each.
 template <typename F, typename G>
 std::pair<double, double> MicrosecondsPerRound(F&& first, G&& second) {
   for (int i = 0; i < 20; ++i) {  // warm-up
     first();
     second();
   }
-  double best[2] = {1e300, 1e300};
-  for (int block = 0; block < kBlocks; ++block) {
-    best[0] = std::min(best[0], MicrosecondsPerRoundOnce(first));
-    best[1] = std::min(best[1], MicrosecondsPerRoundOnce(second));
+  std::vector<double> times[2];
+  for (int round = 0; round < kRounds; ++round) {
+    times[0].push_back(MicrosecondsOf(first));
+    times[1].push_back(MicrosecondsOf(second));
   }
-  return {best[0], best[1]};
+  return {FastTenth(std::move(times[0])), FastTenth(std::move(times[1]))};
 }
 
 void PlainRead(const std::string& path) {
