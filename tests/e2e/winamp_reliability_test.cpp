@@ -259,7 +259,7 @@ TEST(WinampPlaylistLimits, OversizedOrUnreadablePlaylistBreaksNoMacro) {
       pipe.emplace(pipeFolder, row.bytes);
       uninstall.Set(UninstallerIn(pipe->folder()));
     } else {
-      WriteAfterZeros(folder.File("Winamp.m3u"), row.zeros, row.bytes);
+      ASSERT_NO_FATAL_FAILURE(WriteAfterZeros(folder.File("Winamp.m3u"), row.zeros, row.bytes));
       uninstall.Set(UninstallerIn(folder.path()));
     }
     player.SetPosition(row.reply);
