@@ -3,7 +3,8 @@
 // commands and writes its playlist as an extended M3U file when asked.
 //
 //   fakeamp.exe [--folder DIR] [--state N] [--pos N] [--log FILE] [--hang] [--no-write]
-//               [--delay MS] [--playlist FILE] [--entry "TITLE|PATH[|SECONDS]"]...
+//               [--delay MS] [--hang-after N] [--close-after N]
+//               [--playlist FILE] [--entry "TITLE|PATH[|SECONDS]"]...
 //               [--ready FILE]
 //   fakeamp.exe --close
 //   fakeamp.exe --help
@@ -31,7 +32,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: fakeamp [--folder DIR] [--state N] [--pos N] [--log FILE] [--hang] [--no-write]\n"
-    "               [--delay MS] [--playlist FILE] [--entry \"TITLE|PATH[|SECONDS]\"]...\n"
+    "               [--delay MS] [--hang-after N] [--close-after N]\n"
+    "               [--playlist FILE] [--entry \"TITLE|PATH[|SECONDS]\"]...\n"
     "               [--ready FILE]\n"
     "       fakeamp --close | --help\n";
 
@@ -53,6 +55,8 @@ constexpr std::string_view kHelp =
     "                   \"WM_COMMAND <wParam> <lParam>\", \"WM_CLOSE\"\n"
     "  --delay MS       answers every query MS milliseconds late (a slow player)\n"
     "  --hang           never answers: the first query blocks the window for good\n"
+    "  --hang-after N   answers N queries, then blocks the window for good\n"
+    "  --close-after N  answers N queries (N >= 1); the window is gone right after the last\n"
     "  --no-write       takes the write request but writes nothing\n"
     "  --ready FILE     creates FILE once the window exists\n"
     "  --close          closes every running stand-in and waits until they are gone\n"
@@ -92,7 +96,9 @@ struct Player {
   HANDLE log = INVALID_HANDLE_VALUE;
   bool hang = false;
   bool noWrite = false;
-  DWORD delayMs = 0;  // each query is answered this much later
+  DWORD delayMs = 0;     // each query is answered this much later
+  int answersLeft = -1;  // queries still answered under --hang-after/--close-after; -1: no limit
+  bool closeAtLimit = false;
   std::optional<std::string> playlistSource;
   std::vector<Entry> entries;
 };
@@ -215,8 +221,15 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   switch (message) {
     case WM_USER:
       LogLine(*player, "WM_USER " + std::to_string(wParam) + " " + std::to_string(lParam));
-      if (player->hang) Sleep(INFINITE);
+      if (player->hang || player->answersLeft == 0) Sleep(INFINITE);
       if (player->delayMs > 0) Sleep(player->delayMs);
+      if (player->answersLeft > 0 && --player->answersLeft == 0 && player->closeAtLimit) {
+        // The caller gets its answer first; the window is gone before the next query.
+        const LRESULT answer = Answer(*player, wParam, lParam);
+        ReplyMessage(answer);
+        DestroyWindow(window);
+        return answer;
+      }
       return Answer(*player, wParam, lParam);
     case WM_COMMAND:
       LogLine(*player, "WM_COMMAND " + std::to_string(wParam) + " " + std::to_string(lParam));
@@ -334,7 +347,8 @@ Settings ParseOptions(int argc, char** argv) {
       continue;
     }
     static const std::set<std::string> withValue = {"--folder", "--state",    "--pos",   "--log",
-                                                    "--ready",  "--playlist", "--entry", "--delay"};
+                                                    "--ready",  "--playlist", "--entry", "--delay",
+                                                    "--hang-after", "--close-after"};
     if (withValue.count(option) == 0) throw UsageError("unknown option " + option);
     if (i + 1 == argc) throw UsageError(option + " needs a value");
     const std::string value = argv[++i];
@@ -348,6 +362,9 @@ Settings ParseOptions(int argc, char** argv) {
       player.position = ParseNumber(option, value, 0);
     } else if (option == "--delay") {
       player.delayMs = static_cast<DWORD>(ParseNumber(option, value, 0));
+    } else if (option == "--hang-after" || option == "--close-after") {
+      player.closeAtLimit = option == "--close-after";
+      player.answersLeft = ParseNumber(option, value, player.closeAtLimit ? 1 : 0);
     } else if (option == "--log") {
       settings.logPath = value;
     } else if (option == "--ready") {

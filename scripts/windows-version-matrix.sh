@@ -4,20 +4,37 @@
 # the version test of e2e_tests.exe runs once per version, told the version in
 # TBP_WINDOWS_VERSION.
 #
-# usage: windows-version-matrix.sh WIN32_BUILD_DIR [VERSION...]
+# A 32-bit build runs in the 32-bit prefix (TBP_WINEPREFIX), a 64-bit build in the 64-bit one
+# (TBP_WINEPREFIX64, through the 64-bit loader). TBP_BITS names the build's bitness; without it
+# the bitness of e2e_tests.exe decides. By default every version the prefix can be set to is
+# checked: a 64-bit prefix knows no version older than Windows XP x64.
+#
+# usage: windows-version-matrix.sh BUILD_DIR [VERSION...]
 set -euo pipefail
-build=$(cd "${1:?usage: windows-version-matrix.sh WIN32_BUILD_DIR [VERSION...]}" && pwd)
+build=$(cd "${1:?usage: windows-version-matrix.sh BUILD_DIR [VERSION...]}" && pwd)
 shift
 versions=("$@")
-if [ ${#versions[@]} -eq 0 ]; then
-  versions=(win95 win98 winme nt40 win2k winxp win2003 vista win7 win10)
-fi
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=scripts/bitness.sh
+. "$here/bitness.sh"
 tests_exe=$build/bin/e2e_tests.exe
 [ -f "$tests_exe" ] || { echo "windows-version-matrix: $tests_exe not built" >&2; exit 1; }
+bits=${TBP_BITS:-$(pe_bits "$tests_exe")}
 
-export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-shared=${TBP_WINEPREFIX:-$here/../build/wineprefix}
+export WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+if [ "$bits" = 64 ]; then
+  # The 64-bit loader directly: Debian's wine command tries the 32-bit one first.
+  export WINEARCH=win64 WINELOADER=/usr/lib/wine/wine64
+  shared=${TBP_WINEPREFIX64:-$here/../build/wineprefix64}
+  all_versions=(winxp64 win2003 vista win2008 win7 win2008r2 win8 win81 win10)
+else
+  export WINEARCH=win32
+  unset WINELOADER
+  shared=${TBP_WINEPREFIX:-$here/../build/wineprefix}
+  all_versions=(win95 win98 winme nt40 win2k winxp win2003 vista win7 win10)
+fi
+loader=${WINELOADER:-wine}
+[ ${#versions[@]} -gt 0 ] || versions=("${all_versions[@]}")
 WINEPREFIX=$shared "$here/wine-prefix.sh"
 
 work=$(mktemp -d "$build/windows-versions.XXXXXX")
@@ -38,14 +55,14 @@ wineserver -p </dev/null >/dev/null 2>&1
 failed=()
 for version in "${versions[@]}"; do
   log=$work/$version.log
-  if ! wine winecfg /v "$version" </dev/null >"$log" 2>&1 ||
+  if ! "$loader" winecfg /v "$version" </dev/null >"$log" 2>&1 ||
      ! TBP_WINDOWS_VERSION=$version LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 \
-       wine "$tests_exe" --gtest_filter='SysinfoWindows.*' </dev/null >>"$log" 2>&1 ||
+       "$loader" "$tests_exe" --gtest_filter='SysinfoWindows.*' </dev/null >>"$log" 2>&1 ||
      ! grep -q '^\[       OK \] SysinfoWindows\.' "$log"; then
     failed+=("$version")
     cat "$log"
   fi
-  echo "windows-version-matrix: $version: $(grep -a -o 'PASSED\|FAILED' "$log" | head -n 1 || true)"
+  echo "windows-version-matrix: $bits-bit $version: $(grep -a -o 'PASSED\|FAILED' "$log" | head -n 1 || true)"
 done
 
 if [ ${#failed[@]} -gt 0 ]; then

@@ -43,7 +43,8 @@ bool IsDecimalNumber(const std::string& text) {
 }
 
 // The versions Wine can be set to (winecfg /v), what it then reports, and the name the macro
-// gives before the service-pack text.
+// gives before the service-pack text. Some report the same numbers (a server and the
+// workstation of its time); a 64-bit prefix knows winxp64 and later only.
 struct WineVersion {
   const char* wineName;
   DWORD major, minor, platformId;
@@ -54,9 +55,11 @@ constexpr WineVersion kWineVersions[] = {
     {"win95", 4, 0, 1, "Windows 95 "},   {"win98", 4, 10, 1, "Windows 98 "},
     {"winme", 4, 90, 1, "Windows ME "},  {"nt40", 4, 0, 2, "Windows NT "},
     {"win2k", 5, 0, 2, "Windows 2000 "}, {"winxp", 5, 1, 2, "Windows XP "},
-    {"win2003", 5, 2, 2, "Windows XP "}, {"vista", 6, 0, 2, "Windows XP "},
-    {"win7", 6, 1, 2, "Windows XP "},    {"win8", 6, 2, 2, "Windows XP "},
-    {"win81", 6, 3, 2, "Windows XP "},   {"win10", 10, 0, 2, "Windows XP "},
+    {"winxp64", 5, 2, 2, "Windows XP "}, {"win2003", 5, 2, 2, "Windows XP "},
+    {"vista", 6, 0, 2, "Windows XP "},   {"win2008", 6, 0, 2, "Windows XP "},
+    {"win7", 6, 1, 2, "Windows XP "},    {"win2008r2", 6, 1, 2, "Windows XP "},
+    {"win8", 6, 2, 2, "Windows XP "},    {"win81", 6, 3, 2, "Windows XP "},
+    {"win10", 10, 0, 2, "Windows XP "},
 };
 
 std::optional<ULARGE_INTEGER> TotalBytes(const std::string& root) {
@@ -90,20 +93,25 @@ TEST(SysinfoWindows, NameFollowsTheReportedVersion) {
   std::memset(&info, 0, sizeof info);
   info.dwOSVersionInfoSize = sizeof info;
   ASSERT_TRUE(GetVersionExA(&info));
+  // The rows with the reported numbers; of these, the one the matrix set when it names one.
+  const char* wanted = std::getenv("TBP_WINDOWS_VERSION");
   const WineVersion* version = nullptr;
   for (const WineVersion& row : kWineVersions) {
     if (row.major == info.dwMajorVersion && row.minor == info.dwMinorVersion &&
-        row.platformId == info.dwPlatformId) {
+        row.platformId == info.dwPlatformId &&
+        (version == nullptr || (wanted != nullptr && std::strcmp(row.wineName, wanted) == 0))) {
       version = &row;
     }
   }
   ASSERT_NE(version, nullptr) << info.dwMajorVersion << '.' << info.dwMinorVersion << " platform "
                               << info.dwPlatformId;
-  if (const char* wanted = std::getenv("TBP_WINDOWS_VERSION")) {
-    // Windows 10 reports itself as Windows 8 to programs that do not declare they know it.
-    const bool win10AsWin8 =
-        std::strcmp(wanted, "win10") == 0 && std::strcmp(version->wineName, "win8") == 0;
-    if (!win10AsWin8) {
+  if (wanted != nullptr) {
+    // Windows 8.1 and 10 report themselves as Windows 8 to programs that do not declare they
+    // know them.
+    const bool reportedAsWin8 =
+        (std::strcmp(wanted, "win81") == 0 || std::strcmp(wanted, "win10") == 0) &&
+        std::strcmp(version->wineName, "win8") == 0;
+    if (!reportedAsWin8) {
       EXPECT_STREQ(version->wineName, wanted);
     }
   }

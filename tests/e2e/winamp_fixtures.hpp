@@ -93,7 +93,7 @@ class FakeAmp {
     for (const std::string& option : options) {
       line += ' ';
       line += Quoted(option);
-      if (option == "--hang") hangs_ = true;
+      if (option == "--hang" || option == "--hang-after") hangs_ = true;
     }
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;

@@ -1,0 +1,307 @@
+// Winamp's playlist file and window when things go wrong, through the real Plugin.TBP: the
+// playlist's attributes when Winamp's folder changes while the plug-in is loaded, playlists too
+// large or unreadable, and a player that goes away in the middle of a call.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "e2e.hpp"
+#include "sysinfo/resources.hpp"
+#include "winamp_fixtures.hpp"
+
+using namespace tbp::e2e;
+using tbp::host::MacroOutcome;
+using tbp::host::PluginLibrary;
+
+namespace {
+
+const std::string kIncorrectTrack = "Incorrect Track Number or File Name";
+const std::string kPlaying = "Winamp is playing ";
+const std::string kNotRunning = "Winamp is not currently running";
+
+constexpr DWORD kProtective =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// Winamp's folder switched from A to B while the plug-in is loaded: A's playlist is read-only,
+// hidden and system, B's is plain.
+class WinampPlaylistAttributes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBytes(playlistA_, "#EXTM3U\r\n");
+    WriteBytes(playlistB_, "#EXTM3U\r\n");
+    ASSERT_TRUE(SetFileAttributesA(playlistA_.c_str(), kProtective));
+    originalA_ = GetFileAttributesA(playlistA_.c_str());
+    originalB_ = GetFileAttributesA(playlistB_.c_str());
+    ASSERT_EQ(originalA_ & kProtective, kProtective) << std::hex << originalA_;
+    ASSERT_EQ(originalB_ & kProtective, 0u) << std::hex << originalB_;
+  }
+
+  DWORD AttributesA() const { return GetFileAttributesA(playlistA_.c_str()); }
+  DWORD AttributesB() const { return GetFileAttributesA(playlistB_.c_str()); }
+  void UseFolderB() { uninstall_.Set(UninstallerIn(folderB_.path())); }
+
+  TempFolder folderA_, folderB_;
+  const std::string playlistA_ = folderA_.File("Winamp.m3u");
+  const std::string playlistB_ = folderB_.File("Winamp.m3u");
+  ScopedUninstall uninstall_{UninstallerIn(folderA_.path())};
+  DWORD originalA_ = 0;
+  DWORD originalB_ = 0;
+};
+
+TEST_F(WinampPlaylistAttributes, PutBackOnTheFileTheyWereReadFrom) {
+  PluginLibrary plugin(PluginPath());
+  plugin.Initialize();
+  EXPECT_EQ(AttributesA() & kProtective, 0u) << std::hex << AttributesA();
+  UseFolderB();
+  plugin.Finalize();
+  EXPECT_EQ(AttributesA(), originalA_) << std::hex << AttributesA();
+  EXPECT_EQ(AttributesB(), originalB_) << std::hex << AttributesB();
+}
+
+TEST_F(WinampPlaylistAttributes, SecondStartKeepsWhatTheFirstRemembered) {
+  PluginLibrary plugin(PluginPath());
+  plugin.Initialize();
+  plugin.Initialize();  // finds the attributes already cleared
+  EXPECT_EQ(AttributesA() & kProtective, 0u) << std::hex << AttributesA();
+  plugin.Finalize();
+  EXPECT_EQ(AttributesA(), originalA_) << std::hex << AttributesA();
+  // Put back once: a second stop leaves what the user set since.
+  ASSERT_TRUE(SetFileAttributesA(playlistA_.c_str(), FILE_ATTRIBUTE_NORMAL));
+  const DWORD userSet = AttributesA();
+  plugin.Finalize();
+  EXPECT_EQ(AttributesA(), userSet) << std::hex << AttributesA();
+}
+
+TEST_F(WinampPlaylistAttributes, UnloadingWithoutFinalizePutsThemBack) {
+  std::optional<PluginLibrary> plugin(std::in_place, PluginPath());
+  plugin->Initialize();
+  EXPECT_EQ(AttributesA() & kProtective, 0u) << std::hex << AttributesA();
+  UseFolderB();
+  plugin.reset();  // FreeLibrary without TBP_Finalize
+  EXPECT_EQ(AttributesA(), originalA_) << std::hex << AttributesA();
+  EXPECT_EQ(AttributesB(), originalB_) << std::hex << AttributesB();
+}
+
+// Writes `tail` after `zeros` zero bytes, leaving them as a hole where the file system can.
+void WriteAfterZeros(const std::string& path, std::uint64_t zeros, const std::string& tail) {
+  const tbp::UniqueHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(file.IsValid()) << path;
+  DWORD returned = 0;
+  DeviceIoControl(file.Get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  LARGE_INTEGER offset{};
+  offset.QuadPart = static_cast<LONGLONG>(zeros);
+  ASSERT_TRUE(SetFilePointerEx(file.Get(), offset, nullptr, FILE_BEGIN));
+  DWORD written = 0;
+  ASSERT_TRUE(
+      WriteFile(file.Get(), tail.data(), static_cast<DWORD>(tail.size()), &written, nullptr));
+  ASSERT_EQ(written, tail.size());
+}
+
+// A playlist that opens but fails while being read: a named pipe whose every reader gets
+// `bytes`, then a broken pipe. One instance always waits for the next reader.
+class BreakingPipe {
+ public:
+  BreakingPipe(std::string folder, std::string bytes)
+      : folder_(std::move(folder)), path_(folder_ + "Winamp.m3u"), bytes_(std::move(bytes)) {
+    listening_ = NewInstance();
+    if (listening_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + path_);
+    thread_ = CreateThread(nullptr, 0, &BreakingPipe::Serve, this, 0, nullptr);
+    if (thread_ == nullptr) throw std::runtime_error("cannot start the pipe's thread");
+  }
+  ~BreakingPipe() {
+    stopping_ = true;
+    // Wakes the thread, which waits for a reader.
+    const HANDLE reader =
+        CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+  }
+  BreakingPipe(const BreakingPipe&) = delete;
+  BreakingPipe& operator=(const BreakingPipe&) = delete;
+
+  const std::string& folder() const { return folder_; }
+
+ private:
+  HANDLE NewInstance() const {
+    return CreateNamedPipeA(path_.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
+                            PIPE_UNLIMITED_INSTANCES, 64 * 1024, 0, 0, nullptr);
+  }
+
+  static DWORD WINAPI Serve(void* self) {
+    static_cast<BreakingPipe*>(self)->ServeReaders();
+    return 0;
+  }
+
+  void ServeReaders() {
+    for (;;) {
+      const bool connected =
+          ConnectNamedPipe(listening_, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+      if (stopping_) break;
+      const HANDLE next = NewInstance();
+      if (connected) {
+        DWORD written = 0;
+        WriteFile(listening_, bytes_.data(), static_cast<DWORD>(bytes_.size()), &written, nullptr);
+      }
+      CloseHandle(listening_);  // the reader's next read fails
+      listening_ = next;
+    }
+    CloseHandle(listening_);
+  }
+
+  std::string folder_;
+  std::string path_;
+  std::string bytes_;
+  HANDLE listening_ = INVALID_HANDLE_VALUE;
+  HANDLE thread_ = nullptr;
+  std::atomic<bool> stopping_ = false;
+};
+
+std::uint64_t LocalTicks() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  FILETIME file{};
+  SystemTimeToFileTime(&now, &file);
+  return (static_cast<std::uint64_t>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
+}
+
+// Whole days from the local time `ticks` until the next New Year.
+std::string DaysToNewYearAt(std::uint64_t ticks) {
+  const FILETIME file{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  SYSTEMTIME now{};
+  FileTimeToSystemTime(&file, &now);
+  SYSTEMTIME newYear{};
+  newYear.wYear = static_cast<WORD>(now.wYear + 1);
+  newYear.wMonth = 1;
+  newYear.wDay = 1;
+  FILETIME target{};
+  SystemTimeToFileTime(&newYear, &target);
+  const std::uint64_t targetTicks =
+      (static_cast<std::uint64_t>(target.dwHighDateTime) << 32) | target.dwLowDateTime;
+  return std::to_string((targetTicks - ticks) / 864'000'000'000u);
+}
+
+MacroOutcome ExpectCompleted(PluginLibrary& plugin, std::string_view name,
+                             std::vector<std::string> params = {}) {
+  MacroOutcome outcome = plugin.Exec(name, std::move(params));
+  EXPECT_TRUE(outcome.completed) << name;
+  EXPECT_EQ(outcome.error, std::nullopt) << name;
+  return outcome;
+}
+
+std::string PhysicalMemoryText() {
+  MEMORYSTATUS status;
+  std::memset(&status, 0, sizeof status);
+  status.dwLength = sizeof status;
+  GlobalMemoryStatus(&status);
+  return tbp::RAMText(status.dwTotalPhys);
+}
+
+}  // namespace
+
+TEST(WinampPlaylistLimits, OversizedOrUnreadablePlaylistBreaksNoMacro) {
+  TempFolder folder;
+  const std::string song = folder.File("song.mp3");
+  WriteBytes(song, TaggedMp3("Tagged"));
+  const std::string lastEntry = "#EXTINF:1,Song\r\n" + song;  // without a line end
+  const std::string entry = lastEntry + "\r\n";
+  constexpr std::uint64_t kScanBound = 32u << 20;  // bytes the reader scans at most per call
+  const std::string longTitle(5000, 'T');
+
+  const struct {
+    const char* what;
+    std::uint64_t zeros;  // zero bytes before the bytes, left as a hole
+    std::string bytes;
+    bool pipe;  // a pipe that breaks after the bytes, instead of a file
+    int reply;  // the player's position, counted from 0
+    int track;  // the TAGINFO position asked for
+    std::string title;
+    std::string tag;  // the answer of TAGINFO(2,track,Title)
+  } rows[] = {
+      {"a plain playlist", 0, entry, false, 0, 1, "Song", "Tagged"},
+      {"a title line longer than 4,096 bytes is cut there", 0,
+       "#EXTINF:1," + longTitle + "\r\n" + song + "\r\n", false, 0, 1,
+       longTitle.substr(0, 4096 - std::strlen("#EXTINF:1,")), "Tagged"},
+      {"one line of 64 MB before the entries: the next entry lies past the scanned bytes", 0,
+       std::string(64u << 20, 'A') + "\r\n" + entry, false, 1, 2, "", kIncorrectTrack},
+      {"the entry's last byte is the last byte scanned", kScanBound - lastEntry.size(), lastEntry,
+       false, 0, 1, "Song", "Tagged"},
+      {"the entry starts where the scanned bytes end", kScanBound, entry, false, 0, 1, "",
+       kIncorrectTrack},
+      {"100 MB of zero bytes before the entries", 100u << 20, entry, false, 0, 1, "",
+       kIncorrectTrack},
+      {"a read that fails after the title line", 0, "#EXTINF:1,Song\r\n", true, 0, 1, "",
+       kIncorrectTrack},
+  };
+
+  ScopedUninstall uninstall(UninstallerIn(folder.path()));
+  const ScopedLanguage language;
+  SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", "English");
+  FakeAmp player(folder.path(), {"--state", "1", "--no-write", "--entry", "Song|C:\\a.mp3"});
+  PluginLibrary plugin(PluginPath());
+  plugin.Initialize();
+  const std::string ram = PhysicalMemoryText();
+  const std::string pipeFolder =
+      "\\\\.\\pipe\\tbp-e2e-" + std::to_string(GetCurrentProcessId()) + "\\";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::optional<BreakingPipe> pipe;
+    if (row.pipe) {
+      pipe.emplace(pipeFolder, row.bytes);
+      uninstall.Set(UninstallerIn(pipe->folder()));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(WriteAfterZeros(folder.File("Winamp.m3u"), row.zeros, row.bytes));
+      uninstall.Set(UninstallerIn(folder.path()));
+    }
+    player.SetPosition(row.reply);
+
+    EXPECT_EQ(ExpectCompleted(plugin, "RAM").text, ram);
+    const std::uint64_t before = LocalTicks();
+    const std::string days = ExpectCompleted(plugin, "NEWYEAR").text;
+    const std::uint64_t after = LocalTicks();
+    EXPECT_TRUE(days == DaysToNewYearAt(before) || days == DaysToNewYearAt(after)) << days;
+    EXPECT_EQ(ExpectCompleted(plugin, "WINAMP").text, kPlaying + row.title);
+    EXPECT_EQ(ExpectCompleted(plugin, "TAGINFO", {"2", std::to_string(row.track), "Title"}).text,
+              row.tag);
+  }
+  uninstall.Set(UninstallerIn(folder.path()));
+  plugin.Finalize();
+}
+
+// The player answers the position and the write request, then stops answering or closes before
+// the status query: the title was already read, yet the not-running phrase stands alone.
+TEST(WinampAnswer, NotRunningPhraseStandsAloneWhenThePlayerGoesMidCall) {
+  const struct {
+    const char* option;
+    std::vector<std::string> log;  // what the player received
+  } rows[] = {
+      {"--hang-after", {"WM_USER 0 125", "WM_USER 0 120", "WM_USER 0 104"}},
+      {"--close-after", {"WM_USER 0 125", "WM_USER 0 120"}},
+  };
+  const ScopedLanguage language;
+  SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", "English");
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.option);
+    TempFolder folder;
+    const ScopedUninstall uninstall(UninstallerIn(folder.path()));
+    FakeAmp player(folder.path(),
+                   {row.option, "2", "--state", "1", "--entry", "Song One|C:\\a.mp3"});
+    PluginLibrary plugin(PluginPath());
+    plugin.Initialize();
+    EXPECT_EQ(ExpectCompleted(plugin, "WINAMP").text, kNotRunning);
+    // The playlist holding the title was written when asked.
+    EXPECT_NE(ReadBytes(folder.File("Winamp.m3u")).value_or("").find("Song One"),
+              std::string::npos);
+    EXPECT_EQ(SplitLines(ReadBytes(folder.File("fakeamp.log")).value_or("")), row.log);
+    plugin.Finalize();
+  }
+}
