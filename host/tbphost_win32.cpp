@@ -12,6 +12,7 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <cstdio>
 #include <exception>
 #include <set>
 #include <string>
@@ -77,6 +78,12 @@ std::string RunMacro(PluginLibrary& plugin, const std::string& name,
   const MacroOutcome outcome = plugin.Exec(name, params);
   if (outcome.error) {
     Err("tbphost: %" + name + ": " + AnsiToUtf8(*outcome.error) + "\n");
+    return {};
+  }
+  if (outcome.raised) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(outcome.raised->code));
+    Err("tbphost: %" + name + ": exception " + code + " left the plug-in\n");
     return {};
   }
   return outcome.text;
