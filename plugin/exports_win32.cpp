@@ -27,6 +27,7 @@
 #include "plugin/memory_check.hpp"
 #include "plugin/plugin_state.hpp"
 #include "plugin/plugin_texts.hpp"
+#include "plugin/runtime_support.hpp"
 #include "plugin/win32_macros.hpp"
 
 using namespace tbp;
@@ -210,9 +211,9 @@ std::int32_t TBP_STDCALL TBP_ExecMacro(const char* name, std::int32_t nameLength
   return MacroResultCode;
 }
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
-    DisableThreadLibraryCalls(instance);
+    StartRuntimeSupport();
     InitializeCriticalSection(&EntryLock);
     try {
       State.platform = ReadPlatformSettings();
@@ -225,6 +226,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     } catch (...) {
     }
     DeleteCriticalSection(&EntryLock);
+    StopRuntimeSupport();
+  } else if (reason == DLL_THREAD_DETACH) {
+    EndThreadRuntime();
   }
   return TRUE;
 }
