@@ -7,8 +7,8 @@
 // was, from TBP_ExecMacro's outermost frame.
 //
 // The host is meant to call one entry point at a time; should it call from several threads at
-// once, one lock makes the calls take turns, each bounded in time (the setup's message boxes,
-// which wait for the user, are shown outside the lock).
+// once, the calls take turns in the order they arrive (entry_turns.hpp), each bounded in time
+// (the setup's message boxes, which wait for the user, are shown outside the turns).
 #include <windows.h>
 
 #include <cstring>
@@ -19,6 +19,7 @@
 #include "common/structured_exception.hpp"
 #include "common/tbp_interface.hpp"
 #include "plugin/dispatcher.hpp"
+#include "plugin/entry_turns.hpp"
 #include "plugin/guarded_provider.hpp"
 #include "plugin/host_error.hpp"
 #include "plugin/info_page.hpp"
@@ -35,16 +36,6 @@ using namespace tbp;
 namespace {
 
 TPluginState State;
-CRITICAL_SECTION EntryLock;  // made in DllMain at load, before any entry point can run
-
-// Holds the entry lock for its scope.
-class TEntryTurn {
- public:
-  TEntryTurn() { EnterCriticalSection(&EntryLock); }
-  ~TEntryTurn() { LeaveCriticalSection(&EntryLock); }
-  TEntryTurn(const TEntryTurn&) = delete;
-  TEntryTurn& operator=(const TEntryTurn&) = delete;
-};
 
 // Copies a text into a host-owned buffer, or reports its length (size query: no buffer or a
 // negative size). Writes nothing at or beyond Buffer + n and no terminating zero; a buffer
@@ -214,7 +205,7 @@ std::int32_t TBP_STDCALL TBP_ExecMacro(const char* name, std::int32_t nameLength
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     StartRuntimeSupport();
-    InitializeCriticalSection(&EntryLock);
+    StartEntryTurns();
     try {
       State.platform = ReadPlatformSettings();
     } catch (...) {
@@ -225,7 +216,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
       StopPlugin();
     } catch (...) {
     }
-    DeleteCriticalSection(&EntryLock);
+    StopEntryTurns();
     StopRuntimeSupport();
   } else if (reason == DLL_THREAD_DETACH) {
     EndThreadRuntime();

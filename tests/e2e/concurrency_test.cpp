@@ -12,6 +12,7 @@
 #include "winamp_fixtures.hpp"
 
 using namespace tbp::e2e;
+using tbp::host::HostProvider;
 using tbp::host::MacroOutcome;
 using tbp::host::PluginLibrary;
 
@@ -167,5 +168,31 @@ TEST(Concurrent, ThreadsCallingAtOnceGetTheirOwnAnswers) {
   }
   EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), classBefore);
   EXPECT_EQ(GetThreadPriority(GetCurrentThread()), mainPriorityBefore);
+  plugin.Finalize();
+}
+
+// A host whose provider calls back into the plug-in on the same thread, in the middle of a call:
+// the inner call runs (the thread has the turn already) and the outer one then completes.
+TEST(Concurrent, ProviderCallingBackIntoThePluginGoesOn) {
+  PluginLibrary plugin(PluginPath());
+  plugin.Initialize();
+  struct CallingBack : HostProvider {
+    using HostProvider::HostProvider;
+    PluginLibrary* plugin = nullptr;
+    std::string inner;
+    std::int32_t TBP_STDCALL GetText(std::int32_t index, char* buffer, std::int32_t size) override {
+      if (inner.empty()) inner = plugin->Exec("RAM", {}).text;
+      return HostProvider::GetText(index, buffer, size);
+    }
+  };
+  HostProvider result;
+  CallingBack params(std::vector<std::string>{"1"});
+  params.plugin = &plugin;
+  const MacroOutcome outcome = plugin.ExecWith("LYRIC", 5, &result, &params);
+  EXPECT_TRUE(outcome.completed);
+  EXPECT_GT(outcome.text.size(), 20u);
+  EXPECT_TRUE(params.inner.ends_with(" MB")) << params.inner;
+  EXPECT_EQ(result.references, 0);
+  EXPECT_EQ(params.references, 0);
   plugin.Finalize();
 }

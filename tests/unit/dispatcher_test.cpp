@@ -277,7 +277,7 @@ TEST(ExecMacro, ProviderExceptionPassesAfterTheProvidersAreReleased) {
     std::uint32_t flags;
   } rows[] = {{"LYRIC", true, 1}, {"DAYSTO", true, 1}, {"RAM", false, 0}, {"LYRIC", false, 0}};
   for (const auto& row : rows) {
-    ThrowingProvider result({}), params({"2"});
+    ThrowingProvider result, params(std::vector<std::string>{"2"});
     result.fromGetText = params.fromGetText = row.fromGetText;
     RecordingSystem system;
     try {
