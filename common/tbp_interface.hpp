@@ -60,6 +60,9 @@ inline constexpr std::int32_t MacroResultCode = 213213;
 //   ExceptionInformation[kHostErrorTextLength]   the message length in bytes
 // The arguments are pointer-sized (32 or 64 bits with the process). The message stays readable
 // until the same thread calls into the plug-in again.
+// A structured exception that one of the host's providers raises and does not handle itself
+// leaves TBP_ExecMacro as it was raised (code, non-continuable flag, arguments), once the
+// plug-in has released both providers and freed what the call held.
 inline constexpr std::uint32_t kHostErrorCode = 0xE0544250u;
 inline constexpr std::uint32_t kHostErrorArgumentCount = 2;
 inline constexpr std::uint32_t kHostErrorTextAddress = 0;

@@ -94,8 +94,14 @@ MacroOutcome PluginLibrary::ExecWith(const char* name, std::int32_t nameLength,
   MacroOutcome outcome;
   const auto exec = exports_.ExecMacro;
   std::int32_t returned = 0;
-  outcome.error = CatchPluginError([&] { returned = exec(name, nameLength, result, params); });
-  outcome.completed = !outcome.error.has_value();
+  StructuredException raised;
+  bool wasRaised = false;
+  outcome.error = CatchPluginError([&] {
+    wasRaised = CatchStructuredException([&] { returned = exec(name, nameLength, result, params); },
+                                         raised);
+  });
+  if (wasRaised) outcome.raised = raised;
+  outcome.completed = !outcome.error.has_value() && !outcome.raised.has_value();
   outcome.returned = returned;
   if (result != nullptr) {
     outcome.text = result->result;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/structured_exception.hpp"
 #include "common/tbp_interface.hpp"
 #include "common/win32_helpers.hpp"
 #include "host/host_provider.hpp"
@@ -32,6 +33,9 @@ struct MacroOutcome {
   bool completed = false;            // returned normally
   std::int32_t returned = 0;         // its result when it returned
   std::optional<std::string> error;  // the message of the plug-in's error exception
+  // Any other structured exception that left the call (one of the host's providers raised it,
+  // say), as the host saw it.
+  std::optional<StructuredException> raised;
   std::string text;                  // what SetText handed over
   std::int32_t resultCode = 0;
   int setTextCalls = 0;

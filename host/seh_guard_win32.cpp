@@ -17,7 +17,7 @@ struct Guard {
   std::string message;
 };
 
-Guard* activeGuard = nullptr;  // the host runs one plug-in call at a time, on one thread
+thread_local Guard* activeGuard = nullptr;  // the innermost guarded call of the thread
 
 #if defined(__x86_64__)
 // 64-bit Windows unwinds by tables: there is no exception chain in the thread to put back.

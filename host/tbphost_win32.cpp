@@ -13,6 +13,8 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <cstdio>
+#include <exception>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -226,6 +228,13 @@ bool ExpandAll(PluginLibrary& plugin, const std::vector<std::string>& templates)
   bool allCompleted = true;
   const auto runMacro = [&](const std::string& name, const std::vector<std::string>& params) {
     const MacroOutcome outcome = plugin.Exec(name, params);
+    if (outcome.raised) {
+      char code[16];
+      std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(outcome.raised->code));
+      Err("tbphost: %" + AnsiToUtf8(name) + ": exception " + code + " left the plug-in\n");
+      allCompleted = false;
+      return std::string();
+    }
     if (!outcome.error) return outcome.text;
     Err("tbphost: %" + AnsiToUtf8(name) + ": " + AnsiToUtf8(*outcome.error) + "\n");
     allCompleted = false;

@@ -162,6 +162,8 @@ ExecMacroOutcome ExecMacro(const char* name, std::int32_t nameLength,
     } catch (MacroError& error) {
       outcome.error = std::move(error.message);
     }
+  } catch (const ProviderException&) {
+    throw;  // the host's own exception, for the shell to raise again
   } catch (const std::exception& failure) {
     outcome.error = std::string("Unexpected failure in the plug-in: ") + failure.what();
   } catch (...) {

@@ -9,6 +9,7 @@
 
 #include "common/date_convert.hpp"
 #include "common/language.hpp"
+#include "common/structured_exception.hpp"
 #include "common/tbp_interface.hpp"
 #include "winamp/winamp_status.hpp"
 
@@ -59,9 +60,16 @@ struct MacroError {
   std::string message;
 };
 
+// A structured exception of the host's own that left one of its providers, carried through the
+// call's frames as a C++ exception so that they release what they hold. The providers hand it
+// to the dispatcher (the shell guards their calls); ExecMacro lets it pass.
+struct ProviderException {
+  StructuredException raised;
+};
+
 // How one TBP_ExecMacro call ended: completed (the result was handed over), or with an error
-// whose text goes to the host. In both cases the providers are released and the scratch
-// buffer is freed before this returns.
+// whose text goes to the host. In both cases, and when a ProviderException leaves ExecMacro,
+// the providers are released and the scratch buffer is freed before this returns.
 struct ExecMacroOutcome {
   std::optional<std::string> error;
 };

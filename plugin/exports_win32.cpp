@@ -2,9 +2,13 @@
 //
 // Each entry point catches everything: no C++ exception leaves the library, and an error for the
 // host leaves only as the structured exception of tbp_interface.hpp, raised after every local
-// has been destroyed. The host is meant to call one entry point at a time; should it call from
-// several threads at once, one lock makes the calls take turns, each bounded in time (the
-// setup's message boxes, which wait for the user, are shown outside the lock).
+// has been destroyed. A structured exception of the host's own that leaves one of its providers
+// crosses the call's frames as a C++ exception (guarded_provider.hpp) and is raised again, as it
+// was, from TBP_ExecMacro's outermost frame.
+//
+// The host is meant to call one entry point at a time; should it call from several threads at
+// once, the calls take turns in the order they arrive (entry_turns.hpp), each bounded in time
+// (the setup's message boxes, which wait for the user, are shown outside the turns).
 #include <windows.h>
 
 #include <cstring>
@@ -12,8 +16,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/structured_exception.hpp"
 #include "common/tbp_interface.hpp"
 #include "plugin/dispatcher.hpp"
+#include "plugin/entry_turns.hpp"
+#include "plugin/guarded_provider.hpp"
 #include "plugin/host_error.hpp"
 #include "plugin/info_page.hpp"
 #include "plugin/language.hpp"
@@ -21,6 +28,7 @@
 #include "plugin/memory_check.hpp"
 #include "plugin/plugin_state.hpp"
 #include "plugin/plugin_texts.hpp"
+#include "plugin/runtime_support.hpp"
 #include "plugin/win32_macros.hpp"
 
 using namespace tbp;
@@ -28,16 +36,6 @@ using namespace tbp;
 namespace {
 
 TPluginState State;
-CRITICAL_SECTION EntryLock;  // made in DllMain at load, before any entry point can run
-
-// Holds the entry lock for its scope.
-class TEntryTurn {
- public:
-  TEntryTurn() { EnterCriticalSection(&EntryLock); }
-  ~TEntryTurn() { LeaveCriticalSection(&EntryLock); }
-  TEntryTurn(const TEntryTurn&) = delete;
-  TEntryTurn& operator=(const TEntryTurn&) = delete;
-};
 
 // Copies a text into a host-owned buffer, or reports its length (size query: no buffer or a
 // negative size). Writes nothing at or beyond Buffer + n and no terminating zero; a buffer
@@ -67,23 +65,34 @@ void StopPlugin() {
   State.SavedPlaylistAttributes.reset();
 }
 
-// Runs one macro call; the kept error text when it ended with an error. Every resource of the
-// call is released before this returns.
-std::optional<std::string_view> RunExecMacro(const char* name, std::int32_t nameLength,
-                                             ITBPDataProvider* resultProvider,
-                                             ITBPDataProvider* paramProvider) {
+// How a macro call ended, when not with its result: the kept error text, or the exception of
+// the host's own that left one of its providers.
+struct TExecEnding {
+  std::optional<std::string_view> error;
+  std::optional<StructuredException> providerException;
+};
+
+// Runs one macro call. Every resource of the call is released before this returns.
+TExecEnding RunExecMacro(const char* name, std::int32_t nameLength,
+                         ITBPDataProvider* resultProvider, ITBPDataProvider* paramProvider) {
   try {
     const TEntryTurn turn;
     // A name the host says is there but that cannot be read counts as no name.
     if (nameLength > 0 && !IsReadableRange(name, static_cast<std::size_t>(nameLength))) {
       name = nullptr;
     }
+    std::optional<GuardedProvider> result, params;
+    if (resultProvider != nullptr) result.emplace(*resultProvider);
+    if (paramProvider != nullptr) params.emplace(*paramProvider);
     Win32Macros system(State);
-    ExecMacroOutcome outcome = ExecMacro(name, nameLength, resultProvider, paramProvider, system);
-    if (!outcome.error) return std::nullopt;
-    return KeepHostErrorText(std::move(*outcome.error));
+    ExecMacroOutcome outcome = ExecMacro(name, nameLength, result ? &*result : nullptr,
+                                         params ? &*params : nullptr, system);
+    if (!outcome.error) return {};
+    return {KeepHostErrorText(std::move(*outcome.error)), std::nullopt};
+  } catch (const ProviderException& escaped) {
+    return {std::nullopt, escaped.raised};
   } catch (...) {
-    return KeepHostErrorText(std::string(kUnexpectedFailure));
+    return {KeepHostErrorText(std::string(kUnexpectedFailure)), std::nullopt};
   }
 }
 
@@ -186,16 +195,17 @@ std::int32_t TBP_STDCALL TBP_Setup() {
 std::int32_t TBP_STDCALL TBP_ExecMacro(const char* name, std::int32_t nameLength,
                                        ITBPDataProvider* resultProvider,
                                        ITBPDataProvider* paramProvider) {
-  if (const auto error = RunExecMacro(name, nameLength, resultProvider, paramProvider)) {
-    RaiseHostError(*error);
-  }
+  const TExecEnding ending = RunExecMacro(name, nameLength, resultProvider, paramProvider);
+  // A host that continues its own continuable exception gets the call back as completed.
+  if (ending.providerException) RaiseStructuredException(*ending.providerException);
+  if (ending.error) RaiseHostError(*ending.error);
   return MacroResultCode;
 }
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
-    DisableThreadLibraryCalls(instance);
-    InitializeCriticalSection(&EntryLock);
+    StartRuntimeSupport();
+    StartEntryTurns();
     try {
       State.platform = ReadPlatformSettings();
     } catch (...) {
@@ -206,7 +216,10 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
       StopPlugin();
     } catch (...) {
     }
-    DeleteCriticalSection(&EntryLock);
+    StopEntryTurns();
+    StopRuntimeSupport();
+  } else if (reason == DLL_THREAD_DETACH) {
+    EndThreadRuntime();
   }
   return TRUE;
 }

@@ -3,7 +3,6 @@
 // more handles or memory than a small bound above what it held after the first 100 calls, and
 // the playlist file has its attributes back.
 #include <gtest/gtest.h>
-#include <psapi.h>
 
 #include <functional>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "common/text.hpp"
 #include "e2e.hpp"
 #include "id3/id3.hpp"
+#include "process_usage.hpp"
 #include "winamp_fixtures.hpp"
 
 using namespace tbp::e2e;
@@ -21,32 +21,6 @@ using tbp::host::MacroOutcome;
 using tbp::host::PluginLibrary;
 
 namespace {
-
-struct Usage {
-  DWORD handles = 0;
-  SIZE_T privateBytes = 0;
-};
-
-// Counts the process's open handles by asking about every handle value in turn (Wine's
-// GetProcessHandleCount answers 0).
-DWORD OpenHandles() {
-  DWORD count = 0;
-  for (std::uintptr_t value = 4; value < 4 * 65536; value += 4) {
-    DWORD flags = 0;
-    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
-  }
-  return count;
-}
-
-Usage CurrentUsage() {
-  Usage usage;
-  usage.handles = OpenHandles();
-  PROCESS_MEMORY_COUNTERS counters = {};
-  counters.cb = sizeof counters;
-  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  usage.privateBytes = counters.PagefileUsage;
-  return usage;
-}
 
 bool AllDigits(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
@@ -115,7 +89,7 @@ TEST(Soak, TenThousandCallsLeakNothing) {
   constexpr int kCalls = 10000;
   constexpr DWORD kHandleSlack = 8;
   constexpr SIZE_T kMemorySlack = 4 * 1024 * 1024;
-  std::optional<Usage> baseline;
+  std::optional<ProcessUsage> baseline;
   int wrong = 0;
   {
     PluginLibrary plugin(PluginPath());
@@ -138,7 +112,7 @@ TEST(Soak, TenThousandCallsLeakNothing) {
       if (outcome.resultReferences != 0 || outcome.paramReferences != 0) ++wrong;
       if (i == 99) baseline = CurrentUsage();
     }
-    const Usage after = CurrentUsage();
+    const ProcessUsage after = CurrentUsage();
     ASSERT_TRUE(baseline);
     EXPECT_GT(baseline->handles, 0u);
     EXPECT_LE(after.handles, baseline->handles + kHandleSlack);

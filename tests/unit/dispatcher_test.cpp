@@ -256,6 +256,44 @@ TEST(ExecMacro, HandlerFailureBecomesAnError) {
   EXPECT_EQ(params.references, 0);
 }
 
+TEST(ExecMacro, ProviderExceptionPassesAfterTheProvidersAreReleased) {
+  // A provider whose GetText (or SetText) hands the dispatcher the host's own exception.
+  struct ThrowingProvider : FakeProvider {
+    using FakeProvider::FakeProvider;
+    bool fromGetText = true;
+    std::int32_t TBP_STDCALL GetText(std::int32_t index, char* buffer, std::int32_t size) override {
+      if (fromGetText && buffer != nullptr) throw ProviderException{{0x0EEDFADE, 1, 1, {42}}};
+      return FakeProvider::GetText(index, buffer, size);
+    }
+    std::int32_t TBP_STDCALL SetText(std::int32_t code, const char* text,
+                                     std::int32_t length) override {
+      if (!fromGetText) throw ProviderException{{0x0EEDFADE, 0, 0, {}}};
+      return FakeProvider::SetText(code, text, length);
+    }
+  };
+  const struct {
+    const char* name;
+    bool fromGetText;
+    std::uint32_t flags;
+  } rows[] = {{"LYRIC", true, 1}, {"DAYSTO", true, 1}, {"RAM", false, 0}, {"LYRIC", false, 0}};
+  for (const auto& row : rows) {
+    ThrowingProvider result, params(std::vector<std::string>{"2"});
+    result.fromGetText = params.fromGetText = row.fromGetText;
+    RecordingSystem system;
+    try {
+      ExecMacro(row.name, static_cast<std::int32_t>(std::string_view(row.name).size()), &result,
+                &params, system);
+      ADD_FAILURE() << row.name << ": the exception did not pass";
+    } catch (const ProviderException& passed) {
+      EXPECT_EQ(passed.raised.code, 0x0EEDFADEu);
+      EXPECT_EQ(passed.raised.flags, row.flags);
+    }
+    EXPECT_EQ(result.references, 0) << row.name;
+    EXPECT_EQ(params.references, 0) << row.name;
+    EXPECT_EQ(result.result, "") << row.name;
+  }
+}
+
 TEST(GetMacroParam, FollowsTheScratchBufferRules) {
   FakeProvider provider({"0123456789", "abcd", std::string("a\0b", 3)});
   MacroParams params(&provider);

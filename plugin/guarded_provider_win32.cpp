@@ -1,0 +1,30 @@
+#include "common/structured_exception.hpp"
+#include "plugin/dispatcher.hpp"
+#include "plugin/guarded_provider.hpp"
+
+namespace tbp {
+
+namespace {
+
+// Runs one call into the host's code; a structured exception leaving it is thrown on as a
+// ProviderException.
+template <typename F>
+std::int32_t Guarded(F&& call) {
+  std::int32_t answer = 0;
+  ProviderException escaped;
+  if (CatchStructuredException([&] { answer = call(); }, escaped.raised)) throw escaped;
+  return answer;
+}
+
+}  // namespace
+
+std::int32_t GuardedProvider::GetText(std::int32_t index, char* buffer, std::int32_t bufferSize) {
+  return Guarded([&] { return host_.GetText(index, buffer, bufferSize); });
+}
+
+std::int32_t GuardedProvider::SetText(std::int32_t code, const char* text,
+                                      std::int32_t textLength) {
+  return Guarded([&] { return host_.SetText(code, text, textLength); });
+}
+
+}  // namespace tbp

@@ -1,0 +1,70 @@
+// 1,000 cycles of loading the plug-in, TBP_Initialize, one macro call, TBP_Finalize and unloading
+// leave the process with about the handles and the private memory it had: the statically linked
+// runtime gives back what it made for the library. Prints the figures.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "e2e.hpp"
+#include "process_usage.hpp"
+
+using namespace tbp::e2e;
+using tbp::host::MacroOutcome;
+using tbp::host::PluginLibrary;
+
+namespace {
+
+struct CycleCall {
+  const char* what;
+  const char* name;
+  std::vector<std::string> params;
+  bool raisesError;
+};
+
+// One cycle; whether its call ended as expected.
+bool LoadCallUnload(const CycleCall& call) {
+  PluginLibrary plugin(PluginPath());
+  plugin.Initialize();
+  const MacroOutcome outcome = plugin.Exec(call.name, call.params);
+  plugin.Finalize();
+  return outcome.error.has_value() == call.raisesError && !outcome.raised &&
+         outcome.resultReferences == 0 && outcome.paramReferences == 0;
+}
+
+}  // namespace
+
+TEST(LoadUnload, ThousandCyclesGiveBackHandlesAndMemory) {
+  const CycleCall calls[] = {
+      {"call completes", "RAM", {}, false},
+      {"call raises an error", "LYRIC", {"x"}, true},
+  };
+  constexpr int kWarmUp = 10;  // the first loads bring in system libraries for good
+  constexpr int kCycles = 1000;
+#if defined(__i386__)
+  // 32-bit: libgcc's DWARF unwinder registers the library's unwind tables at every load under a
+  // lock whose semaphore nothing closes at the unload (static in libgcc, out of reach): one
+  // handle a cycle stays.
+  constexpr DWORD kHandleBound = kCycles + 100;
+#else
+  constexpr DWORD kHandleBound = 100;
+#endif
+  constexpr SIZE_T kMemoryBound = 5 * 1024 * 1024;
+  for (const CycleCall& call : calls) {
+    SCOPED_TRACE(call.what);
+    int wrong = 0;
+    for (int i = 0; i < kWarmUp; ++i) wrong += LoadCallUnload(call) ? 0 : 1;
+    const ProcessUsage before = CurrentUsage();
+    for (int i = 0; i < kCycles; ++i) wrong += LoadCallUnload(call) ? 0 : 1;
+    const ProcessUsage after = CurrentUsage();
+    EXPECT_EQ(wrong, 0);
+    std::printf(
+        "load/unload, %s, %d cycles: handles %lu -> %lu, private memory %.2f MB -> %.2f MB\n",
+        call.what, kCycles, static_cast<unsigned long>(before.handles),
+        static_cast<unsigned long>(after.handles), before.privateBytes / 1048576.0,
+        after.privateBytes / 1048576.0);
+    EXPECT_LT(after.handles, before.handles + kHandleBound);
+    EXPECT_LT(after.privateBytes, before.privateBytes + kMemoryBound);
+  }
+}
