@@ -10,7 +10,7 @@ constexpr std::int64_t kMillisecondsPerDay = 24 * 60 * 60 * 1000;
 
 // Days since 1 January of year 1 (day 0), counted in whole 400-year eras so that the leap-year
 // rule needs no table.
-std::int64_t DayNumber(const CivilDate& date) {
+std::int64_t DayNumber(const TCivilDate& date) {
   const std::int64_t year = static_cast<std::int64_t>(date.year) - (date.month <= 2 ? 1 : 0);
   const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
   const std::int64_t yearOfEra = year - era * 400;                               // 0..399
@@ -23,11 +23,11 @@ std::int64_t DayNumber(const CivilDate& date) {
 
 }  // namespace
 
-std::int64_t MomentOf(const CivilDate& date) {
+std::int64_t MomentOf(const TCivilDate& date) {
   return DayNumber(date) * kMillisecondsPerDay;
 }
 
-std::int64_t MomentOf(const LocalDateTime& dateTime) {
+std::int64_t MomentOf(const TLocalDateTime& dateTime) {
   const std::int64_t timeOfDay =
       ((static_cast<std::int64_t>(dateTime.hour) * 60 + dateTime.minute) * 60 + dateTime.second) *
           1000 +
@@ -40,12 +40,12 @@ std::int32_t WholeDaysBetween(std::int64_t a, std::int64_t b) {
   return static_cast<std::int32_t>(difference / kMillisecondsPerDay);
 }
 
-std::string DaysToNewYear(const LocalDateTime& now) {
-  const CivilDate newYear{now.date.year + 1, 1, 1};
+std::string DaysToNewYear(const TLocalDateTime& now) {
+  const TCivilDate newYear{now.date.year + 1, 1, 1};
   return DecimalText(WholeDaysBetween(MomentOf(newYear), MomentOf(now)));
 }
 
-std::string DaysToDate(const CivilDate& date, const LocalDateTime& now) {
+std::string DaysToDate(const TCivilDate& date, const TLocalDateTime& now) {
   return DecimalText(WholeDaysBetween(MomentOf(date), MomentOf(now)));
 }
 

@@ -10,8 +10,8 @@
 namespace tbp {
 
 // A local date and time to the millisecond, as the system clock reports it.
-struct LocalDateTime {
-  CivilDate date;
+struct TLocalDateTime {
+  TCivilDate date;
   int hour = 0;
   int minute = 0;
   int second = 0;
@@ -20,16 +20,16 @@ struct LocalDateTime {
 
 // A moment: milliseconds since 1 January of year 1, 00:00 (proleptic Gregorian calendar).
 // Only differences of moments are used.
-std::int64_t MomentOf(const CivilDate& date);  // that day at 00:00
-std::int64_t MomentOf(const LocalDateTime& dateTime);
+std::int64_t MomentOf(const TCivilDate& date);  // that day at 00:00
+std::int64_t MomentOf(const TLocalDateTime& dateTime);
 
 // |a - b| in whole days, the fraction dropped; never negative, order does not matter.
 std::int32_t WholeDaysBetween(std::int64_t a, std::int64_t b);
 
 // Whole days from now until 1 January, 00:00, of the next year, as decimal digits.
-std::string DaysToNewYear(const LocalDateTime& now);
+std::string DaysToNewYear(const TLocalDateTime& now);
 
 // Whole days between now and the start of the given day (ahead or past), as decimal digits.
-std::string DaysToDate(const CivilDate& date, const LocalDateTime& now);
+std::string DaysToDate(const TCivilDate& date, const TLocalDateTime& now);
 
 }  // namespace tbp

@@ -59,9 +59,9 @@ constexpr int Cp1251Byte(char32_t cp) {
 }
 
 template <std::size_t N>
-struct Utf8Literal {
+struct TUtf8Literal {
   char bytes[N]{};
-  constexpr Utf8Literal(const char (&text)[N]) {
+  constexpr TUtf8Literal(const char (&text)[N]) {
     for (std::size_t i = 0; i < N; ++i) bytes[i] = text[i];
   }
 };
@@ -101,17 +101,17 @@ constexpr std::size_t Utf8ToCp1251(const char* utf8, std::size_t length, char* o
 }
 
 template <std::size_t N>
-struct Cp1251Text {
+struct TCp1251Text {
   std::array<char, N> bytes{};
   std::size_t size = 0;
   constexpr operator std::string_view() const { return {bytes.data(), size}; }
   constexpr std::string_view view() const { return {bytes.data(), size}; }
 };
 
-template <Utf8Literal S>
+template <TUtf8Literal S>
 consteval auto operator""_cp1251() {
   constexpr std::size_t kLength = sizeof(S.bytes) - 1;  // without the terminating zero
-  Cp1251Text<kLength == 0 ? 1 : kLength> text;
+  TCp1251Text<kLength == 0 ? 1 : kLength> text;
   text.size = Utf8ToCp1251(S.bytes, kLength, text.bytes.data());
   return text;
 }

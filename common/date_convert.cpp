@@ -76,14 +76,14 @@ bool IsRealDate(int year, int month, int day) {
   return day <= last;
 }
 
-std::optional<CivilDate> TryStrToDate(std::string_view text, const DateSettings& settings,
-                                      int currentYear) {
+std::optional<TCivilDate> TryStrToDate(std::string_view text, const TDateSettings& settings,
+                                       int currentYear) {
   DateScanner scan(text);
   int n1 = 0, n2 = 0, n3 = 0, d1 = 0, d2 = 0, d3 = 0;
   if (!scan.Number(n1, d1) || !scan.Separator(settings.separator) || !scan.Number(n2, d2)) {
     return std::nullopt;
   }
-  CivilDate date;
+  TCivilDate date;
   // A separator after the second number is either followed by the third number or is the
   // one separator allowed at the end.
   const bool threeNumbers = scan.Separator(settings.separator) && scan.Number(n3, d3);

@@ -8,16 +8,16 @@
 
 namespace tbp {
 
-struct CivilDate {
+struct TCivilDate {
   int year = 0;
   int month = 0;
   int day = 0;
-  friend bool operator==(const CivilDate&, const CivilDate&) = default;
+  friend bool operator==(const TCivilDate&, const TCivilDate&) = default;
 };
 
 enum class TDateOrder { doMDY, doDMY, doYMD };
 
-struct DateSettings {
+struct TDateSettings {
   TDateOrder order = TDateOrder::doMDY;
   char separator = '/';
 };
@@ -32,8 +32,8 @@ bool IsRealDate(int year, int month, int day);
 // date separator, blanks allowed around them, one more separator allowed at the end.
 // Two numbers take the current year; a year written with one or two digits is moved into
 // the hundred years that begin 50 years before the current year.
-std::optional<CivilDate> TryStrToDate(std::string_view text, const DateSettings& settings,
-                                      int currentYear);
+std::optional<TCivilDate> TryStrToDate(std::string_view text, const TDateSettings& settings,
+                                       int currentYear);
 
 // "'<text>' is not a valid date"
 std::string InvalidDateMessage(std::string_view text);

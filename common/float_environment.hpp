@@ -31,9 +31,9 @@ enum class TX87Precision : std::uint16_t {
 // The compiler does not know that floating-point instructions depend on this state and may move
 // them across the scope's edges: pass the work's inputs and results through FloatBarrier inside
 // the scope.
-class TFloatEnvironment {
+class FloatEnvironment {
  public:
-  explicit TFloatEnvironment(TX87Precision precision) {
+  explicit FloatEnvironment(TX87Precision precision) {
     // fnstenv saves the environment (and masks every x87 exception); fnclex then clears the
     // caller's flags so that none of them is pending while the work runs.
     asm volatile("fnstenv %0\n\tfnclex" : "=m"(x87_) : : "memory", TBP_X87_STACK);
@@ -45,14 +45,14 @@ class TFloatEnvironment {
     asm volatile("ldmxcsr %0" : : "m"(masked) : "memory");
 #endif
   }
-  ~TFloatEnvironment() {
+  ~FloatEnvironment() {
 #if defined(__SSE__)
     asm volatile("ldmxcsr %0" : : "m"(mxcsr_) : "memory");
 #endif
     asm volatile("fldenv %0" : : "m"(x87_) : "memory", TBP_X87_STACK);
   }
-  TFloatEnvironment(const TFloatEnvironment&) = delete;
-  TFloatEnvironment& operator=(const TFloatEnvironment&) = delete;
+  FloatEnvironment(const FloatEnvironment&) = delete;
+  FloatEnvironment& operator=(const FloatEnvironment&) = delete;
 
  private:
   static constexpr std::uint16_t kX87AllMasked = 0x007F;    // rounding to nearest

@@ -71,19 +71,18 @@ inline constexpr std::uint32_t kHostErrorTextLength = 1;
 // The exports, with their ordinals in the export table. Texts are copied into host buffers:
 // with no buffer (or a negative size) the functions return the text's length; otherwise they
 // copy at most `size` bytes, no terminating zero, and return how many they copied.
-using TBP_InitializeFunction = void(TBP_STDCALL*)();                             // 1
-using TBP_GetVersionFunction = std::int32_t(TBP_STDCALL*)(char*, std::int32_t);  // 2
-using TBP_GetStatusFunction = std::int32_t(TBP_STDCALL*)();                      // 3
-using TBP_GetNameFunction = std::int32_t(TBP_STDCALL*)(char*, std::int32_t);     // 4
+using TBP_InitializeFunction = void(TBP_STDCALL*)();                               // 1
+using TBP_GetVersionFunction = std::int32_t(TBP_STDCALL*)(char*, std::int32_t);    // 2
+using TBP_GetStatusFunction = std::int32_t(TBP_STDCALL*)();                        // 3
+using TBP_GetNameFunction = std::int32_t(TBP_STDCALL*)(char*, std::int32_t);       // 4
 using TBP_GetMacroListFunction = std::int32_t(TBP_STDCALL*)(char*, std::int32_t);  // 5
 using TBP_GetInfoFunction = std::int32_t(TBP_STDCALL*)(char*, std::int32_t);       // 6
 using TBP_SetupFunction = std::int32_t(TBP_STDCALL*)();                            // 7
 using TBP_NeedConfigFunction = std::int32_t(TBP_STDCALL*)();                       // 8
 using TBP_FinalizeFunction = void(TBP_STDCALL*)();                                 // 9
-using TBP_ExecMacroFunction = std::int32_t(TBP_STDCALL*)(const char* name,
-                                                        std::int32_t nameLength,
-                                                        ITBPDataProvider* resultProvider,
-                                                        ITBPDataProvider* paramProvider);  // 10
+using TBP_ExecMacroFunction = std::int32_t(TBP_STDCALL*)(const char* name, std::int32_t nameLength,
+                                                         ITBPDataProvider* resultProvider,
+                                                         ITBPDataProvider* paramProvider);  // 10
 
 }  // namespace tbp
 

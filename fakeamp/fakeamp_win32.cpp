@@ -83,13 +83,13 @@ class BadValue : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct Entry {
+struct TEntry {
   std::string title;
   std::string path;
   std::string seconds = "180";
 };
 
-struct Player {
+struct TPlayer {
   std::string folder;  // ends with a backslash
   int state = 0;
   int position = 0;
@@ -100,7 +100,7 @@ struct Player {
   int answersLeft = -1;  // queries still answered under --hang-after/--close-after; -1: no limit
   bool closeAtLimit = false;
   std::optional<std::string> playlistSource;
-  std::vector<Entry> entries;
+  std::vector<TEntry> entries;
 };
 
 std::optional<std::string> ReadFileBytes(const std::string& path) {
@@ -127,7 +127,7 @@ bool WriteFileBytes(const std::string& path, std::string_view bytes) {
   return ok && written == bytes.size();
 }
 
-void LogLine(const Player& player, const std::string& line) {
+void LogLine(const TPlayer& player, const std::string& line) {
   if (player.log == INVALID_HANDLE_VALUE) return;
   const std::string text = line + "\r\n";
   DWORD written = 0;
@@ -152,27 +152,27 @@ int CountEntries(std::string_view bytes) {
   return count;
 }
 
-int ListLength(const Player& player) {
+int ListLength(const TPlayer& player) {
   if (!player.playlistSource) return static_cast<int>(player.entries.size());
   const auto bytes = ReadFileBytes(*player.playlistSource);
   return bytes ? CountEntries(*bytes) : 0;
 }
 
-void WritePlaylist(const Player& player) {
+void WritePlaylist(const TPlayer& player) {
   if (player.noWrite) return;
   std::string bytes;
   if (player.playlistSource) {
     bytes = ReadFileBytes(*player.playlistSource).value_or("");
   } else {
     bytes = "#EXTM3U\r\n";
-    for (const Entry& entry : player.entries) {
+    for (const TEntry& entry : player.entries) {
       bytes += "#EXTINF:" + entry.seconds + "," + entry.title + "\r\n" + entry.path + "\r\n";
     }
   }
   WriteFileBytes(player.folder + std::string(tbp::kPlaylistFileName), bytes);
 }
 
-LRESULT Answer(Player& player, WPARAM wParam, LPARAM lParam) {
+LRESULT Answer(TPlayer& player, WPARAM wParam, LPARAM lParam) {
   switch (lParam) {
     case tbp::kQueryStatus:
       return player.state;
@@ -191,7 +191,7 @@ LRESULT Answer(Player& player, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void Command(Player& player, WPARAM wParam) {
+void Command(TPlayer& player, WPARAM wParam) {
   switch (LOWORD(wParam)) {
     case tbp::wbPlay:
       player.state = 1;
@@ -216,7 +216,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  auto* player = reinterpret_cast<Player*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  auto* player = reinterpret_cast<TPlayer*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (player == nullptr) return DefWindowProcA(window, message, wParam, lParam);
   switch (message) {
     case WM_USER:
@@ -254,10 +254,10 @@ std::string OwnFolder() {
   return text.substr(0, text.find_last_of('\\') + 1);
 }
 
-std::optional<Entry> ParseEntry(const std::string& text) {
+std::optional<TEntry> ParseEntry(const std::string& text) {
   const auto first = text.find('|');
   if (first == std::string::npos) return std::nullopt;
-  Entry entry;
+  TEntry entry;
   entry.title = text.substr(0, first);
   const auto second = text.find('|', first + 1);
   entry.path =
@@ -314,28 +314,28 @@ bool IsFolder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-enum class Action { Run, Close, Help };
+enum class TAction { Run, Close, Help };
 
-struct Settings {
-  Action action = Action::Run;
-  Player player;
+struct TSettings {
+  TAction action = TAction::Run;
+  TPlayer player;
   std::string logPath;
   std::string readyPath;
 };
 
 // --help and --close act at once, whatever follows them.
-Settings ParseOptions(int argc, char** argv) {
-  Settings settings;
-  Player& player = settings.player;
+TSettings ParseOptions(int argc, char** argv) {
+  TSettings settings;
+  TPlayer& player = settings.player;
   player.folder = OwnFolder();
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--help") {
-      settings.action = Action::Help;
+      settings.action = TAction::Help;
       return settings;
     }
     if (option == "--close") {
-      settings.action = Action::Close;
+      settings.action = TAction::Close;
       return settings;
     }
     if (option == "--hang") {
@@ -346,9 +346,9 @@ Settings ParseOptions(int argc, char** argv) {
       player.noWrite = true;
       continue;
     }
-    static const std::set<std::string> withValue = {"--folder", "--state",    "--pos",   "--log",
-                                                    "--ready",  "--playlist", "--entry", "--delay",
-                                                    "--hang-after", "--close-after"};
+    static const std::set<std::string> withValue = {
+        "--folder",   "--state", "--pos",   "--log",        "--ready",
+        "--playlist", "--entry", "--delay", "--hang-after", "--close-after"};
     if (withValue.count(option) == 0) throw UsageError("unknown option " + option);
     if (i + 1 == argc) throw UsageError(option + " needs a value");
     const std::string value = argv[++i];
@@ -383,7 +383,7 @@ Settings ParseOptions(int argc, char** argv) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  Settings settings;
+  TSettings settings;
   try {
     settings = ParseOptions(__argc, __argv);
   } catch (const UsageError& wrong) {
@@ -393,12 +393,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     Print(STD_ERROR_HANDLE, "fakeamp: " + std::string(bad.what()) + "\n");
     return kExitUsage;
   }
-  if (settings.action == Action::Help) {
+  if (settings.action == TAction::Help) {
     Print(STD_OUTPUT_HANDLE, std::string(kUsage) + "\n" + std::string(kHelp));
     return 0;
   }
-  if (settings.action == Action::Close) return CloseAll();
-  Player& player = settings.player;
+  if (settings.action == TAction::Close) return CloseAll();
+  TPlayer& player = settings.player;
   if (!settings.logPath.empty()) {
     player.log = CreateFileA(settings.logPath.c_str(), FILE_APPEND_DATA,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -37,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (tag.Genre.size() > 250) std::abort();
 
   // The macro body over the same bytes answers the reader's trimmed texts.
-  const tbp::PlaylistFileNameLookup noPlaylist = [](std::int32_t) { return std::optional<std::string>(); };
+  const tbp::PlaylistFileNameLookup noPlaylist = [](std::int32_t) {
+    return std::optional<std::string>();
+  };
   const std::string title = tbp::GetTagElement(2, "title", "file", noPlaylist, open);
   if (read ? title != tag.Title : title != "Incorrect Track Number or File Name") std::abort();
   const std::string artist = tbp::GetTagElement(1, "Artist", "file", noPlaylist, open);

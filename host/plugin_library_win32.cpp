@@ -1,6 +1,6 @@
-#include <windows.h>
-
 #include "host/plugin_library_win32.hpp"
+
+#include <windows.h>
 
 #include <stdexcept>
 
@@ -52,7 +52,7 @@ PluginLibrary::~PluginLibrary() {
   FreeLibrary(static_cast<HMODULE>(module_));
 }
 
-std::string PluginLibrary::FetchText(PluginExports::Copy copy) {
+std::string PluginLibrary::FetchText(TPluginExports::Copy copy) {
   const std::int32_t size = copy(nullptr, 0);
   if (size <= 0) return {};
   std::string text(static_cast<std::size_t>(size), '\0');
@@ -81,7 +81,7 @@ std::optional<std::string> PluginLibrary::Setup() {
   return CatchPluginError([setup] { setup(); });
 }
 
-MacroOutcome PluginLibrary::Exec(std::string_view name, std::vector<std::string> params) {
+TMacroOutcome PluginLibrary::Exec(std::string_view name, std::vector<std::string> params) {
   HostProvider result;
   HostProvider parameters(std::move(params));
   const std::string nameText(name);
@@ -89,9 +89,9 @@ MacroOutcome PluginLibrary::Exec(std::string_view name, std::vector<std::string>
                   &parameters);
 }
 
-MacroOutcome PluginLibrary::ExecWith(const char* name, std::int32_t nameLength,
-                                     HostProvider* result, HostProvider* params) {
-  MacroOutcome outcome;
+TMacroOutcome PluginLibrary::ExecWith(const char* name, std::int32_t nameLength,
+                                      HostProvider* result, HostProvider* params) {
+  TMacroOutcome outcome;
   const auto exec = exports_.ExecMacro;
   std::int32_t returned = 0;
   StructuredException raised;

@@ -14,7 +14,7 @@
 
 namespace tbp::host {
 
-struct PluginExports {
+struct TPluginExports {
   using Copy = std::int32_t(TBP_STDCALL*)(char*, std::int32_t);
   TBP_InitializeFunction Initialize = nullptr;
   TBP_GetVersionFunction GetVersion = nullptr;
@@ -29,14 +29,14 @@ struct PluginExports {
 };
 
 // How one TBP_ExecMacro call went, as the host saw it.
-struct MacroOutcome {
+struct TMacroOutcome {
   bool completed = false;            // returned normally
   std::int32_t returned = 0;         // its result when it returned
   std::optional<std::string> error;  // the message of the plug-in's error exception
   // Any other structured exception that left the call (one of the host's providers raised it,
   // say), as the host saw it.
   std::optional<StructuredException> raised;
-  std::string text;                  // what SetText handed over
+  std::string text;  // what SetText handed over
   std::int32_t resultCode = 0;
   int setTextCalls = 0;
   int resultReferences = 0;  // references still held after the call
@@ -53,7 +53,7 @@ class PluginLibrary {
   PluginLibrary(const PluginLibrary&) = delete;
   PluginLibrary& operator=(const PluginLibrary&) = delete;
 
-  const PluginExports& exports() const { return exports_; }
+  const TPluginExports& exports() const { return exports_; }
 
   void Initialize() { exports_.Initialize(); }
   void Finalize() { exports_.Finalize(); }
@@ -70,15 +70,15 @@ class PluginLibrary {
   // The setup command; the message of the plug-in's error when it raised one.
   std::optional<std::string> Setup();
 
-  MacroOutcome Exec(std::string_view name, std::vector<std::string> params);
+  TMacroOutcome Exec(std::string_view name, std::vector<std::string> params);
   // The same with providers the caller made (for misbehaving or null providers).
-  MacroOutcome ExecWith(const char* name, std::int32_t nameLength, HostProvider* result,
-                        HostProvider* params);
+  TMacroOutcome ExecWith(const char* name, std::int32_t nameLength, HostProvider* result,
+                         HostProvider* params);
 
  private:
-  static std::string FetchText(PluginExports::Copy copy);
+  static std::string FetchText(TPluginExports::Copy copy);
   void* module_ = nullptr;  // the HMODULE
-  PluginExports exports_;
+  TPluginExports exports_;
 };
 
 using tbp::AnsiToUtf8;

@@ -11,13 +11,13 @@ namespace tbp::host {
 
 namespace {
 
-struct Guard {
+struct TGuard {
   void* jump[5];
   void* exceptionChain;  // NT_TIB::ExceptionList when the guarded call began
   std::string message;
 };
 
-thread_local Guard* activeGuard = nullptr;  // the innermost guarded call of the thread
+thread_local TGuard* activeGuard = nullptr;  // the innermost guarded call of the thread
 
 #if defined(__x86_64__)
 // 64-bit Windows unwinds by tables: there is no exception chain in the thread to put back.
@@ -47,7 +47,7 @@ void ResumeIn(CONTEXT* context, void (*landing)()) {
 #endif
 
 [[noreturn]] void Landing() {
-  Guard* guard = activeGuard;
+  TGuard* guard = activeGuard;
   SetExceptionChain(guard->exceptionChain);
   __builtin_longjmp(guard->jump, 1);
 }
@@ -60,7 +60,8 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
   if (record->NumberParameters >= kHostErrorArgumentCount) {
     const auto* text =
         reinterpret_cast<const char*>(record->ExceptionInformation[kHostErrorTextAddress]);
-    const auto length = static_cast<std::size_t>(record->ExceptionInformation[kHostErrorTextLength]);
+    const auto length =
+        static_cast<std::size_t>(record->ExceptionInformation[kHostErrorTextLength]);
     activeGuard->message.assign(text, length);
   }
   ResumeIn(info->ContextRecord, &Landing);
@@ -76,9 +77,9 @@ void InstallHandlerOnce() {
 
 std::optional<std::string> CallCatchingPluginError(void (*call)(void*), void* context) {
   InstallHandlerOnce();
-  Guard guard;
+  TGuard guard;
   guard.exceptionChain = ExceptionChain();
-  Guard* const outer = activeGuard;
+  TGuard* const outer = activeGuard;
   activeGuard = &guard;
   if (__builtin_setjmp(guard.jump) == 0) {
     call(context);

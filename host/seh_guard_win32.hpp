@@ -8,8 +8,8 @@
 
 namespace tbp::host {
 
-// Runs call(context). When the plug-in raises its error exception (kHostErrorCode) during it, the call is
-// abandoned and the message carried by the exception is returned.
+// Runs call(context). When the plug-in raises its error exception (kHostErrorCode) during it, the
+// call is abandoned and the message carried by the exception is returned.
 std::optional<std::string> CallCatchingPluginError(void (*call)(void*), void* context);
 
 template <typename F>

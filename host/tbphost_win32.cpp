@@ -116,10 +116,10 @@ std::string DefaultPluginPath() {
   return folder + "Plugin.TBP";
 }
 
-enum class Command { Info, Page, Setup, Expand, Help, Version };
+enum class TCommand { Info, Page, Setup, Expand, Help, Version };
 
-struct CommandLine {
-  Command command = Command::Help;
+struct TCommandLine {
+  TCommand command = TCommand::Help;
   std::string pluginPath;
   bool initialize = true;
   bool raw = false;                    // page --raw
@@ -128,18 +128,18 @@ struct CommandLine {
 
 // Options first, then one command and what that command takes. --help and --version answer
 // at once, whatever follows them.
-CommandLine ParseCommandLine(std::vector<std::string> args) {
-  CommandLine line;
+TCommandLine ParseCommandLine(std::vector<std::string> args) {
+  TCommandLine line;
   line.pluginPath = DefaultPluginPath();
   std::size_t next = 0;
   for (; next < args.size() && args[next].rfind("--", 0) == 0; ++next) {
     const std::string& option = args[next];
     if (option == "--help") {
-      line.command = Command::Help;
+      line.command = TCommand::Help;
       return line;
     }
     if (option == "--version") {
-      line.command = Command::Version;
+      line.command = TCommand::Version;
       return line;
     }
     if (option == "--no-init") {
@@ -156,17 +156,17 @@ CommandLine ParseCommandLine(std::vector<std::string> args) {
   const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(next), args.end());
   if (command == "expand") {
     if (rest.empty()) throw UsageError("expand needs a template");
-    line.command = Command::Expand;
+    line.command = TCommand::Expand;
     line.templates = rest;
     return line;
   }
   std::size_t allowed = 0;
   if (command == "info") {
-    line.command = Command::Info;
+    line.command = TCommand::Info;
   } else if (command == "setup") {
-    line.command = Command::Setup;
+    line.command = TCommand::Setup;
   } else if (command == "page") {
-    line.command = Command::Page;
+    line.command = TCommand::Page;
     line.raw = !rest.empty() && rest.front() == "--raw";
     allowed = line.raw ? 1 : 0;
   } else {
@@ -227,7 +227,7 @@ bool ExpandAll(PluginLibrary& plugin, const std::vector<std::string>& templates)
   const std::set<std::string> nameSet(names.begin(), names.end());
   bool allCompleted = true;
   const auto runMacro = [&](const std::string& name, const std::vector<std::string>& params) {
-    const MacroOutcome outcome = plugin.Exec(name, params);
+    const TMacroOutcome outcome = plugin.Exec(name, params);
     if (outcome.raised) {
       char code[16];
       std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(outcome.raised->code));
@@ -246,8 +246,8 @@ bool ExpandAll(PluginLibrary& plugin, const std::vector<std::string>& templates)
   return allCompleted;
 }
 
-int RunPluginCommand(const CommandLine& line) {
-  if (line.command == Command::Setup && !CanShowWindows()) {
+int RunPluginCommand(const TCommandLine& line) {
+  if (line.command == TCommand::Setup && !CanShowWindows()) {
     Err("tbphost: setup: no display to show the setup dialog on (under Wine: set DISPLAY, or "
         "use xvfb-run)\n");
     return kExitFailed;
@@ -255,35 +255,35 @@ int RunPluginCommand(const CommandLine& line) {
   PluginLibrary plugin(line.pluginPath);
   const Session session(plugin, line.initialize);
   switch (line.command) {
-    case Command::Info:
+    case TCommand::Info:
       ShowInfo(plugin);
       return kExitDone;
-    case Command::Page: {
+    case TCommand::Page: {
       const std::string page = plugin.Info();
       Out(line.raw ? page : AnsiToUtf8(page));
       return kExitDone;
     }
-    case Command::Setup:
+    case TCommand::Setup:
       if (const auto error = plugin.Setup()) {
         Err("tbphost: setup: " + AnsiToUtf8(*error) + "\n");
         return kExitFailed;
       }
       return kExitDone;
-    case Command::Expand:
+    case TCommand::Expand:
       return ExpandAll(plugin, line.templates) ? kExitDone : kExitFailed;
-    case Command::Help:
-    case Command::Version:
+    case TCommand::Help:
+    case TCommand::Version:
       break;
   }
   return kExitDone;
 }
 
-int Run(const CommandLine& line) {
+int Run(const TCommandLine& line) {
   switch (line.command) {
-    case Command::Help:
+    case TCommand::Help:
       Out(std::string(kUsage) + "\n" + std::string(kHelp));
       return kExitDone;
-    case Command::Version:
+    case TCommand::Version:
       Out("tbphost " + std::string(kToolVersion) + "\n");
       return kExitDone;
     default:

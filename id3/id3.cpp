@@ -12,13 +12,13 @@ namespace {
 
 // The element table in index order: the name, the version-1 answer (none for elements that
 // version 1 lacks) and the version-2 answer. Any other name has index UnknownTagElement.
-struct TagElement {
+struct TTagElement {
   std::string_view name;
   std::string (*v1)(const TID3v1&);
   std::string (*v2)(const TID3v2&);
 };
 
-constexpr TagElement TagElements[] = {
+constexpr TTagElement TagElements[] = {
     {"TRACKNO", [](const TID3v1& t) { return DecimalText(t.Track); },
      [](const TID3v2& t) { return DecimalText(t.Track); }},
     {"TITLE", [](const TID3v1& t) { return t.Title; }, [](const TID3v2& t) { return t.Title; }},
@@ -57,7 +57,7 @@ std::string GetTagElement(std::int32_t version, std::string_view element, std::s
     if (auto entryPath = getPlaylistFileName(*position)) path = std::move(*entryPath);
   }
   const int index = TagElementIndex(element);
-  const TagElement* const row = index < UnknownTagElement ? &TagElements[index] : nullptr;
+  const TTagElement* const row = index < UnknownTagElement ? &TagElements[index] : nullptr;
 
   // Version first, then the file, then the element.
   if (version == 1) {

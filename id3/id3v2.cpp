@@ -10,7 +10,7 @@ namespace tbp {
 
 namespace {
 
-enum Slot : std::size_t {
+enum TSlot : std::size_t {
   TitleSlot,
   ArtistSlot,
   AlbumSlot,

@@ -38,63 +38,63 @@ std::int32_t IntegerParam(const std::string& text) {
   return *value;
 }
 
-struct CallContext {
+struct TCallContext {
   MacroParams& params;
   MacroSystem& system;
   const std::string& title;  // fetched by the up-front playlist query
 };
 
-using MacroAction = std::string (*)(CallContext&);
+using MacroAction = std::string (*)(TCallContext&);
 
-struct MacroRow {
+struct TMacroRow {
   std::string_view name;
   MacroAction action;
 };
 
 // The dispatch table, in the order the names are tested.
-constexpr MacroRow kDispatchTable[] = {
+constexpr TMacroRow kDispatchTable[] = {
     {"WINAMP",
-     [](CallContext& c) {
+     [](TCallContext& c) {
        const bool running = c.system.IsWinampRunning();
        const TWinampRow row = running ? c.system.GetWinampStatusRow() : TWinampRow::NotRunning;
        return WinampAnswer(row, c.system.CurrentLanguage(), c.title);
      }},
-    {"NEWYEAR", [](CallContext& c) { return c.system.DaysToNewYear(); }},
-    {"WINDOWS", [](CallContext& c) { return c.system.GetWindowsName(); }},
-    {"VIDEO", [](CallContext& c) { return c.system.GetVideoAdapterName(); }},
-    {"CPU_FQ", [](CallContext& c) { return c.system.GetCPUFrequency(); }},
-    {"CPU_NAME", [](CallContext& c) { return c.system.GetCPUName(); }},
-    {"RAM", [](CallContext& c) { return c.system.GetRAMSize(); }},
+    {"NEWYEAR", [](TCallContext& c) { return c.system.DaysToNewYear(); }},
+    {"WINDOWS", [](TCallContext& c) { return c.system.GetWindowsName(); }},
+    {"VIDEO", [](TCallContext& c) { return c.system.GetVideoAdapterName(); }},
+    {"CPU_FQ", [](TCallContext& c) { return c.system.GetCPUFrequency(); }},
+    {"CPU_NAME", [](TCallContext& c) { return c.system.GetCPUName(); }},
+    {"RAM", [](TCallContext& c) { return c.system.GetRAMSize(); }},
     {"WA_PLAY",
-     [](CallContext& c) {
+     [](TCallContext& c) {
        c.system.WinampPlay();
        return std::string();
      }},
     {"WA_PAUSE",
-     [](CallContext& c) {
+     [](TCallContext& c) {
        c.system.WinampPause();
        return std::string();
      }},
     {"WA_STOP",
-     [](CallContext& c) {
+     [](TCallContext& c) {
        c.system.WinampStop();
        return std::string();
      }},
     {"WA_TRACK",
-     [](CallContext& c) { return std::string(LanguageName(c.system.GetPluginLanguage())); }},
+     [](TCallContext& c) { return std::string(LanguageName(c.system.GetPluginLanguage())); }},
     {"DISKSPACE",
-     [](CallContext& c) {
+     [](TCallContext& c) {
        const bool total = UpperAscii(c.params.GetMacroParam(2)) == "TRUE";
        const std::string letter = c.params.GetMacroParam(1);
        return c.system.GetDiskSpace(letter, total);
      }},
     {"LYRIC",
-     [](CallContext& c) {
+     [](TCallContext& c) {
        const auto count = static_cast<std::uint8_t>(IntegerParam(c.params.GetMacroParam(1)));
        return c.system.MakeLyric(count);
      }},
     {"DAYSTO",
-     [](CallContext& c) {
+     [](TCallContext& c) {
        const std::string text = c.params.GetMacroParam(1);
        const auto date =
            TryStrToDate(text, c.system.RegionalDateSettings(), c.system.CurrentYear());
@@ -102,7 +102,7 @@ constexpr MacroRow kDispatchTable[] = {
        return c.system.DaysToDate(*date);
      }},
     {"TAGINFO",
-     [](CallContext& c) {
+     [](TCallContext& c) {
        const std::string track = Trim(c.params.GetMacroParam(2));
        const std::string element = Trim(c.params.GetMacroParam(3));
        const std::int32_t version = IntegerParam(Trim(c.params.GetMacroParam(1)));
@@ -110,9 +110,9 @@ constexpr MacroRow kDispatchTable[] = {
      }},
 };
 
-std::string RunMacro(std::string_view name, CallContext& context) {
+std::string RunMacro(std::string_view name, TCallContext& context) {
   std::string result;
-  for (const MacroRow& row : kDispatchTable) {
+  for (const TMacroRow& row : kDispatchTable) {
     if (row.name == name) result = row.action(context);
   }
   return result;
@@ -139,10 +139,10 @@ std::string MacroParams::GetMacroParam(std::int32_t n) {
   return std::string(buffer, static_cast<std::size_t>(count));
 }
 
-ExecMacroOutcome ExecMacro(const char* name, std::int32_t nameLength,
-                           ITBPDataProvider* resultProvider, ITBPDataProvider* paramProvider,
-                           MacroSystem& system) {
-  ExecMacroOutcome outcome;
+TExecMacroOutcome ExecMacro(const char* name, std::int32_t nameLength,
+                            ITBPDataProvider* resultProvider, ITBPDataProvider* paramProvider,
+                            MacroSystem& system) {
+  TExecMacroOutcome outcome;
   try {
     const ProviderReferences references(resultProvider, paramProvider);
     MacroParams params(paramProvider);  // freed before the references are released
@@ -152,7 +152,7 @@ ExecMacroOutcome ExecMacro(const char* name, std::int32_t nameLength,
           (name != nullptr && nameLength > 0)
               ? std::string_view(name, static_cast<std::size_t>(nameLength))
               : std::string_view();
-      CallContext context{params, system, title};
+      TCallContext context{params, system, title};
       const std::string result = RunMacro(macroName, context);
       static constexpr char kEmpty[1] = {0};
       if (resultProvider != nullptr) {

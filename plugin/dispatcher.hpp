@@ -33,7 +33,7 @@ class MacroSystem {
   virtual TPluginLanguage GetPluginLanguage() = 0;
 
   virtual std::string DaysToNewYear() = 0;
-  virtual std::string DaysToDate(const CivilDate& date) = 0;
+  virtual std::string DaysToDate(const TCivilDate& date) = 0;
   virtual std::string MakeLyric(std::uint8_t stanzas) = 0;
 
   virtual std::string GetWindowsName() = 0;
@@ -47,7 +47,7 @@ class MacroSystem {
                                     std::string_view track) = 0;
 
   // Date conversion context: the regional settings read at load and the current year.
-  virtual DateSettings RegionalDateSettings() = 0;
+  virtual TDateSettings RegionalDateSettings() = 0;
   virtual int CurrentYear() = 0;
 
  protected:
@@ -70,13 +70,13 @@ struct ProviderException {
 // How one TBP_ExecMacro call ended: completed (the result was handed over), or with an error
 // whose text goes to the host. In both cases, and when a ProviderException leaves ExecMacro,
 // the providers are released and the scratch buffer is freed before this returns.
-struct ExecMacroOutcome {
+struct TExecMacroOutcome {
   std::optional<std::string> error;
 };
 
-ExecMacroOutcome ExecMacro(const char* name, std::int32_t nameLength,
-                           ITBPDataProvider* resultProvider, ITBPDataProvider* paramProvider,
-                           MacroSystem& system);
+TExecMacroOutcome ExecMacro(const char* name, std::int32_t nameLength,
+                            ITBPDataProvider* resultProvider, ITBPDataProvider* paramProvider,
+                            MacroSystem& system);
 
 // The N-th parameter (from 1) through the provider, with the call's scratch buffer.
 class MacroParams {

@@ -16,12 +16,12 @@ void EnterTurn();
 void LeaveTurn();
 
 // Holds the turn for its scope.
-class TEntryTurn {
+class EntryTurn {
  public:
-  TEntryTurn() { EnterTurn(); }
-  ~TEntryTurn() { LeaveTurn(); }
-  TEntryTurn(const TEntryTurn&) = delete;
-  TEntryTurn& operator=(const TEntryTurn&) = delete;
+  EntryTurn() { EnterTurn(); }
+  ~EntryTurn() { LeaveTurn(); }
+  EntryTurn(const EntryTurn&) = delete;
+  EntryTurn& operator=(const EntryTurn&) = delete;
 };
 
 }  // namespace tbp

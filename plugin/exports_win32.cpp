@@ -76,7 +76,7 @@ struct TExecEnding {
 TExecEnding RunExecMacro(const char* name, std::int32_t nameLength,
                          ITBPDataProvider* resultProvider, ITBPDataProvider* paramProvider) {
   try {
-    const TEntryTurn turn;
+    const EntryTurn turn;
     // A name the host says is there but that cannot be read counts as no name.
     if (nameLength > 0 && !IsReadableRange(name, static_cast<std::size_t>(nameLength))) {
       name = nullptr;
@@ -85,8 +85,8 @@ TExecEnding RunExecMacro(const char* name, std::int32_t nameLength,
     if (resultProvider != nullptr) result.emplace(*resultProvider);
     if (paramProvider != nullptr) params.emplace(*paramProvider);
     Win32Macros system(State);
-    ExecMacroOutcome outcome = ExecMacro(name, nameLength, result ? &*result : nullptr,
-                                         params ? &*params : nullptr, system);
+    TExecMacroOutcome outcome = ExecMacro(name, nameLength, result ? &*result : nullptr,
+                                          params ? &*params : nullptr, system);
     if (!outcome.error) return {};
     return {KeepHostErrorText(std::move(*outcome.error)), std::nullopt};
   } catch (const ProviderException& escaped) {
@@ -134,7 +134,7 @@ std::int32_t CopyPage(char* buffer, std::int32_t size) {
   try {
     std::string page;
     {
-      const TEntryTurn turn;
+      const EntryTurn turn;
       page = BuildInfoPage(State.CurrentLanguage);
     }
     return CopyToHostBuffer(page, buffer, size);
@@ -149,7 +149,7 @@ extern "C" {
 
 void TBP_STDCALL TBP_Initialize() {
   try {
-    const TEntryTurn turn;
+    const EntryTurn turn;
     StartPlugin();
   } catch (...) {
   }
@@ -157,7 +157,7 @@ void TBP_STDCALL TBP_Initialize() {
 
 void TBP_STDCALL TBP_Finalize() {
   try {
-    const TEntryTurn turn;
+    const EntryTurn turn;
     StopPlugin();
   } catch (...) {
   }

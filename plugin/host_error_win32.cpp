@@ -18,12 +18,12 @@ struct TErrorSlot {
   std::string text;
 };
 
-class TErrorTexts {
+class ErrorTextStore {
  public:
-  TErrorTexts() { InitializeCriticalSection(&lock_); }
-  ~TErrorTexts() { DeleteCriticalSection(&lock_); }
-  TErrorTexts(const TErrorTexts&) = delete;
-  TErrorTexts& operator=(const TErrorTexts&) = delete;
+  ErrorTextStore() { InitializeCriticalSection(&lock_); }
+  ~ErrorTextStore() { DeleteCriticalSection(&lock_); }
+  ErrorTextStore(const ErrorTextStore&) = delete;
+  ErrorTextStore& operator=(const ErrorTextStore&) = delete;
 
   std::string_view Keep(std::string message) {
     EnterCriticalSection(&lock_);
@@ -51,7 +51,7 @@ class TErrorTexts {
 };
 
 // Made when the library is loaded, before any entry point can run.
-TErrorTexts ErrorTexts;
+ErrorTextStore ErrorTexts;
 
 }  // namespace
 

@@ -17,8 +17,8 @@ TPluginLanguage ReadPluginLanguage() {
 }
 
 bool StorePluginLanguage(TPluginLanguage language) {
-  const auto key = RegistryKey::Create(TRegistryRoot::CurrentUser, kLanguageKeyPath,
-                                       TRegistryAccess::ReadWrite);
+  const auto key =
+      RegistryKey::Create(TRegistryRoot::CurrentUser, kLanguageKeyPath, TRegistryAccess::ReadWrite);
   return key && key->WriteText(kLanguageValueName, LanguageName(language));
 }
 

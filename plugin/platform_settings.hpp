@@ -8,7 +8,7 @@
 namespace tbp {
 
 struct TPlatformSettings {
-  DateSettings date;            // short date format order and date separator
+  TDateSettings date;           // short date format order and date separator
   char decimalSeparator = '.';  // LOCALE_SDECIMAL of the thread locale
   std::string servicePack;      // szCSDVersion reported by GetVersionExA at load
 };

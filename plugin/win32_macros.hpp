@@ -23,7 +23,7 @@ class Win32Macros final : public MacroSystem {
   TPluginLanguage GetPluginLanguage() override;
 
   std::string DaysToNewYear() override;
-  std::string DaysToDate(const CivilDate& date) override;
+  std::string DaysToDate(const TCivilDate& date) override;
   std::string MakeLyric(std::uint8_t stanzas) override;
 
   std::string GetWindowsName() override;
@@ -36,7 +36,7 @@ class Win32Macros final : public MacroSystem {
   std::string GetTagElement(std::int32_t version, std::string_view element,
                             std::string_view track) override;
 
-  DateSettings RegionalDateSettings() override;
+  TDateSettings RegionalDateSettings() override;
   int CurrentYear() override;
 
  private:

@@ -12,7 +12,7 @@ namespace tbp {
 
 namespace {
 
-LocalDateTime LocalNow() {
+TLocalDateTime LocalNow() {
   SYSTEMTIME now{};
   GetLocalTime(&now);
   return {
@@ -61,7 +61,7 @@ TPluginLanguage Win32Macros::GetPluginLanguage() {
 std::string Win32Macros::DaysToNewYear() {
   return tbp::DaysToNewYear(LocalNow());
 }
-std::string Win32Macros::DaysToDate(const CivilDate& date) {
+std::string Win32Macros::DaysToDate(const TCivilDate& date) {
   return tbp::DaysToDate(date, LocalNow());
 }
 std::string Win32Macros::MakeLyric(std::uint8_t stanzas) {
@@ -94,7 +94,7 @@ std::string Win32Macros::GetTagElement(std::int32_t version, std::string_view el
   });
 }
 
-DateSettings Win32Macros::RegionalDateSettings() {
+TDateSettings Win32Macros::RegionalDateSettings() {
   return state_.platform.date;
 }
 int Win32Macros::CurrentYear() {

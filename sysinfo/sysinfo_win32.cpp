@@ -29,9 +29,9 @@ constexpr DWORD kMeasuringWaitMs = 500;
 
 // Raises the process to real-time class and the thread to time-critical; puts back the thread's
 // priority, then the process's class, when it goes out of scope.
-class TRaisedPriority {
+class RaisedPriority {
  public:
-  TRaisedPriority()
+  RaisedPriority()
       : process_(GetCurrentProcess()),
         thread_(GetCurrentThread()),
         savedClass_(GetPriorityClass(process_)),
@@ -39,12 +39,12 @@ class TRaisedPriority {
     SetPriorityClass(process_, REALTIME_PRIORITY_CLASS);
     SetThreadPriority(thread_, THREAD_PRIORITY_TIME_CRITICAL);
   }
-  ~TRaisedPriority() {
+  ~RaisedPriority() {
     SetThreadPriority(thread_, savedPriority_);
     SetPriorityClass(process_, savedClass_);
   }
-  TRaisedPriority(const TRaisedPriority&) = delete;
-  TRaisedPriority& operator=(const TRaisedPriority&) = delete;
+  RaisedPriority(const RaisedPriority&) = delete;
+  RaisedPriority& operator=(const RaisedPriority&) = delete;
 
  private:
   HANDLE process_;  // pseudo handles: nothing to close
@@ -80,7 +80,7 @@ double MeasureCPUSpeed() {
   if (!HasCPUID() || !HasTimeStampCounter()) return 0.0;
   std::uint64_t ticks = 0;
   {
-    const TRaisedPriority raised;
+    const RaisedPriority raised;
     SleepEx(kSettlingWaitMs, FALSE);
     const std::uint64_t first = ReadTimeStampTicks();
     SleepEx(kMeasuringWaitMs, FALSE);

@@ -23,8 +23,7 @@ bool PlaylistLineReader::Fill() {
     begin_ = 0;
   }
   const std::uint64_t budget = kMaxScannedBytes - scanned_;
-  const std::size_t room =
-      static_cast<std::size_t>(std::min<std::uint64_t>(chunkSize_, budget));
+  const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(chunkSize_, budget));
   if (room == 0) {
     sourceDone_ = true;
     return false;

@@ -26,16 +26,17 @@ constexpr std::string_view kPhrases[4][3] = {
     {kUkNotRunning, "Winamp is not currently running", kRuNotRunning},
 };
 
-struct ButtonRule {
+struct TButtonRule {
   std::int32_t state;
   TWinampButton button;
 };
 
-constexpr ButtonRule kPlayRules[] = {{0, wbPlay}, {3, wbPause}};
-constexpr ButtonRule kPauseRules[] = {{1, wbPause}};
+constexpr TButtonRule kPlayRules[] = {{0, wbPlay}, {3, wbPause}};
+constexpr TButtonRule kPauseRules[] = {{1, wbPause}};
 
-std::optional<TWinampButton> ButtonForState(std::span<const ButtonRule> rules, std::int32_t state) {
-  for (const ButtonRule& rule : rules) {
+std::optional<TWinampButton> ButtonForState(std::span<const TButtonRule> rules,
+                                            std::int32_t state) {
+  for (const TButtonRule& rule : rules) {
     if (rule.state == state) return rule.button;
   }
   return std::nullopt;

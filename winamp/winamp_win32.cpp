@@ -1,11 +1,11 @@
 // Winamp beside the mail client: window messages, the uninstall entry and the playlist file.
 #include <windows.h>
 
+#include <span>
+
 #include "common/registry.hpp"
 #include "common/win32_helpers.hpp"
 #include "winamp/playlist.hpp"
-#include <span>
-
 #include "winamp/winamp.hpp"
 
 namespace tbp {

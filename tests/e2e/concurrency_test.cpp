@@ -13,8 +13,8 @@
 
 using namespace tbp::e2e;
 using tbp::host::HostProvider;
-using tbp::host::MacroOutcome;
 using tbp::host::PluginLibrary;
+using tbp::host::TMacroOutcome;
 
 namespace {
 
@@ -142,7 +142,7 @@ TEST(Concurrent, ThreadsCallingAtOnceGetTheirOwnAnswers) {
           for (std::size_t i = 0; i < calls.size(); ++i) {
             const ConcurrentCall& call =
                 calls[(i + static_cast<std::size_t>(t) * 5) % calls.size()];
-            const MacroOutcome outcome = plugin.Exec(call.name, call.params);
+            const TMacroOutcome outcome = plugin.Exec(call.name, call.params);
             const bool right = call.textIsRight ? outcome.completed &&
                                                       outcome.returned == tbp::MacroResultCode &&
                                                       call.textIsRight(outcome.text)
@@ -188,7 +188,7 @@ TEST(Concurrent, ProviderCallingBackIntoThePluginGoesOn) {
   HostProvider result;
   CallingBack params(std::vector<std::string>{"1"});
   params.plugin = &plugin;
-  const MacroOutcome outcome = plugin.ExecWith("LYRIC", 5, &result, &params);
+  const TMacroOutcome outcome = plugin.ExecWith("LYRIC", 5, &result, &params);
   EXPECT_TRUE(outcome.completed);
   EXPECT_GT(outcome.text.size(), 20u);
   EXPECT_TRUE(params.inner.ends_with(" MB")) << params.inner;

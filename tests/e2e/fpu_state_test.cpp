@@ -9,8 +9,8 @@
 #include "tests/host_float_state.hpp"
 
 using namespace tbp::e2e;
-using tbp::host::MacroOutcome;
 using tbp::host::PluginLibrary;
+using tbp::host::TMacroOutcome;
 using tbp::testkit::FloatState;
 using tbp::testkit::HostFloatState;
 using tbp::testkit::ObservedFloatState;
@@ -104,7 +104,7 @@ class FloatTrapRecorder {
 };
 
 struct CallUnderState {
-  MacroOutcome outcome;
+  TMacroOutcome outcome;
   DWORD floatTrap = 0;  // the first floating-point exception code, 0 for none
   ObservedFloatState before, after;
 };
@@ -124,7 +124,7 @@ CallUnderState RunUnder(PluginLibrary& plugin, const FloatState& state, const Ma
 }
 
 std::string RunUnderDefault(PluginLibrary& plugin, const Macro& macro) {
-  const MacroOutcome outcome = plugin.Exec(macro.name, macro.params);
+  const TMacroOutcome outcome = plugin.Exec(macro.name, macro.params);
   EXPECT_TRUE(outcome.completed);
   return outcome.text;
 }

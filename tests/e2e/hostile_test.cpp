@@ -11,8 +11,8 @@
 using namespace tbp::e2e;
 using tbp::InvalidIntegerMessage;
 using tbp::host::HostProvider;
-using tbp::host::MacroOutcome;
 using tbp::host::PluginLibrary;
+using tbp::host::TMacroOutcome;
 using tbp::testing::MisreportingProvider;
 
 TEST(Hostile, CopyExportsWithOddSizes) {
@@ -37,14 +37,14 @@ TEST(Hostile, NamesAndProviders) {
   EXPECT_EQ(exec(nullptr, 0, &result, &params), tbp::MacroResultCode);
   EXPECT_EQ(exec("RAM", -2147483647 - 1, &result, &params), tbp::MacroResultCode);
   EXPECT_EQ(exec("RAM", 3, &result, nullptr), tbp::MacroResultCode);
-  const MacroOutcome missing = plugin.ExecWith("LYRIC", 5, &result, nullptr);
+  const TMacroOutcome missing = plugin.ExecWith("LYRIC", 5, &result, nullptr);
   ASSERT_TRUE(missing.error);
   EXPECT_EQ(*missing.error, InvalidIntegerMessage(""));
   EXPECT_EQ(exec(reinterpret_cast<const char*>(1), 3, &result, &params), tbp::MacroResultCode);
   EXPECT_EQ(result.references, 0);
   EXPECT_EQ(params.references, 0);
   // A name with a zero byte inside matches nothing.
-  const MacroOutcome zero = plugin.ExecWith("RA\0M", 4, &result, &params);
+  const TMacroOutcome zero = plugin.ExecWith("RA\0M", 4, &result, &params);
   EXPECT_TRUE(zero.completed);
   EXPECT_EQ(zero.text, "");
   plugin.Finalize();
@@ -69,7 +69,7 @@ TEST(Hostile, ProvidersThatMisreportSizes) {
   for (const auto& row : rows) {
     HostProvider result;
     MisreportingProvider params(row.params, row.mode);
-    const MacroOutcome outcome = plugin.ExecWith("LYRIC", 5, &result, &params);
+    const TMacroOutcome outcome = plugin.ExecWith("LYRIC", 5, &result, &params);
     EXPECT_EQ(outcome.completed, row.completes) << static_cast<int>(row.mode);
     EXPECT_EQ(result.references, 0);
     EXPECT_EQ(params.references, 0);
@@ -81,7 +81,7 @@ TEST(Hostile, ParametersWithZeroBytesAndTenMegabytes) {
   PluginLibrary plugin(PluginPath());
   plugin.Initialize();
   const std::string zeroInside("2\0003", 3);
-  MacroOutcome outcome = plugin.Exec("LYRIC", {zeroInside});
+  TMacroOutcome outcome = plugin.Exec("LYRIC", {zeroInside});
   ASSERT_TRUE(outcome.error);
   EXPECT_EQ(*outcome.error, InvalidIntegerMessage(zeroInside));
 

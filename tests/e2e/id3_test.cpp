@@ -9,8 +9,8 @@
 #include "tests/common/id3_tag_bytes.hpp"
 
 using namespace tbp::e2e;
-using tbp::host::MacroOutcome;
 using tbp::host::PluginLibrary;
+using tbp::host::TMacroOutcome;
 using tbp::testing::TextFrame;
 using tbp::testing::V11Comment;
 using tbp::testing::V1Tag;
@@ -37,7 +37,7 @@ class TagInfo : public ::testing::Test {
   }
 
   std::string Tag(std::string version, std::string track, std::string element) {
-    const MacroOutcome outcome = plugin_.Exec("TAGINFO", {version, track, element});
+    const TMacroOutcome outcome = plugin_.Exec("TAGINFO", {version, track, element});
     EXPECT_TRUE(outcome.completed) << version << "," << track << "," << element;
     EXPECT_EQ(outcome.resultCode, tbp::MacroResultCode);
     return outcome.text;

@@ -13,8 +13,7 @@ namespace tbp::e2e {
 // The stored language for one test; what was there is put back.
 class ScopedLanguage {
  public:
-  ScopedLanguage()
-      : saved_(ReadRegistryString(HKEY_CURRENT_USER, kLanguageKey, kLanguageValue)) {}
+  ScopedLanguage() : saved_(ReadRegistryString(HKEY_CURRENT_USER, kLanguageKey, kLanguageValue)) {}
   ~ScopedLanguage() {
     if (saved_) {
       SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, kLanguageValue, *saved_);

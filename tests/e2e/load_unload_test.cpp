@@ -11,8 +11,8 @@
 #include "process_usage.hpp"
 
 using namespace tbp::e2e;
-using tbp::host::MacroOutcome;
 using tbp::host::PluginLibrary;
+using tbp::host::TMacroOutcome;
 
 namespace {
 
@@ -27,7 +27,7 @@ struct CycleCall {
 bool LoadCallUnload(const CycleCall& call) {
   PluginLibrary plugin(PluginPath());
   plugin.Initialize();
-  const MacroOutcome outcome = plugin.Exec(call.name, call.params);
+  const TMacroOutcome outcome = plugin.Exec(call.name, call.params);
   plugin.Finalize();
   return outcome.error.has_value() == call.raisesError && !outcome.raised &&
          outcome.resultReferences == 0 && outcome.paramReferences == 0;

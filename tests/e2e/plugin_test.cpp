@@ -13,8 +13,8 @@ using namespace tbp::e2e;
 using tbp::InvalidDateMessage;
 using tbp::InvalidIntegerMessage;
 using tbp::host::HostProvider;
-using tbp::host::MacroOutcome;
 using tbp::host::PluginLibrary;
+using tbp::host::TMacroOutcome;
 
 namespace {
 
@@ -103,7 +103,7 @@ TEST(ExecMacro, CompletesWithTheResultCode) {
   PluginLibrary plugin(PluginPath());
   plugin.Initialize();
   for (const char* name : {"RAM", "ram", "NOPE", "WA_PLAY", "WA_PAUSE", "WA_STOP"}) {
-    const MacroOutcome outcome = plugin.Exec(name, {});
+    const TMacroOutcome outcome = plugin.Exec(name, {});
     EXPECT_TRUE(outcome.completed) << name;
     EXPECT_EQ(outcome.returned, tbp::MacroResultCode);
     EXPECT_EQ(outcome.resultCode, tbp::MacroResultCode);
@@ -117,7 +117,7 @@ TEST(ExecMacro, CompletesWithTheResultCode) {
   }
   // Length 0 and a negative length give the empty name.
   HostProvider result, params;
-  MacroOutcome empty = plugin.ExecWith("RAM", 0, &result, &params);
+  TMacroOutcome empty = plugin.ExecWith("RAM", 0, &result, &params);
   EXPECT_TRUE(empty.completed);
   EXPECT_EQ(empty.text, "");
   empty = plugin.ExecWith("RAM", -3, &result, &params);
@@ -143,7 +143,7 @@ TEST(ExecMacro, ConversionErrorsReachTheHost) {
       {"DAYSTO", {}, InvalidDateMessage("")},
   };
   for (const auto& row : rows) {
-    const MacroOutcome outcome = plugin.Exec(row.name, row.params);
+    const TMacroOutcome outcome = plugin.Exec(row.name, row.params);
     EXPECT_FALSE(outcome.completed) << row.name;
     ASSERT_TRUE(outcome.error) << row.name;
     EXPECT_EQ(*outcome.error, row.message);
@@ -162,7 +162,7 @@ TEST(RuExecMacro, DatesFollowDayMonthYear) {
   plugin.Initialize();
   EXPECT_TRUE(plugin.Exec("DAYSTO", {"7.01.2005"}).completed);
   EXPECT_TRUE(plugin.Exec("DAYSTO", {"7.01"}).completed);
-  const MacroOutcome february = plugin.Exec("DAYSTO", {"31.02.2005"});
+  const TMacroOutcome february = plugin.Exec("DAYSTO", {"31.02.2005"});
   ASSERT_TRUE(february.error);
   EXPECT_EQ(*february.error, InvalidDateMessage("31.02.2005"));
   plugin.Finalize();
@@ -177,7 +177,7 @@ TEST(ExecMacro, HostileArgumentsGetDefinedAnswers) {
   // A name that cannot be read counts as no name.
   EXPECT_EQ(plugin.ExecWith(nullptr, 6, &result, &params).text, "");
   const Page noAccess(PAGE_NOACCESS);
-  MacroOutcome unreadable = plugin.ExecWith(noAccess.get(), 3, &result, &params);
+  TMacroOutcome unreadable = plugin.ExecWith(noAccess.get(), 3, &result, &params);
   EXPECT_TRUE(unreadable.completed);
   EXPECT_EQ(unreadable.text, "");
   EXPECT_EQ(result.references, 0);

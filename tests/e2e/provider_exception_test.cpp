@@ -13,8 +13,8 @@
 using namespace tbp::e2e;
 using tbp::StructuredException;
 using tbp::host::HostProvider;
-using tbp::host::MacroOutcome;
 using tbp::host::PluginLibrary;
+using tbp::host::TMacroOutcome;
 
 namespace {
 
@@ -78,8 +78,8 @@ const RaisingCall kRaisingCalls[] = {
     {"LYRIC", {"2"}, Raises::FromSetText, true, 0},
 };
 
-MacroOutcome ExecRaising(PluginLibrary& plugin, const RaisingCall& call, HostProvider& plain,
-                         RaisingProvider& raising) {
+TMacroOutcome ExecRaising(PluginLibrary& plugin, const RaisingCall& call, HostProvider& plain,
+                          RaisingProvider& raising) {
   HostProvider* result = call.resultProviderRaises ? &raising : &plain;
   HostProvider* params = call.resultProviderRaises ? &plain : &raising;
   const std::string name(call.name);
@@ -95,7 +95,7 @@ TEST(ProviderException, ReachesTheHostUnchangedAfterTheProvidersAreReleased) {
     SCOPED_TRACE(std::string(call.name) + (call.resultProviderRaises ? " SetText" : " GetText"));
     HostProvider plain(call.params);
     RaisingProvider raising(call.raises, call.flags, call.params);
-    const MacroOutcome outcome = ExecRaising(plugin, call, plain, raising);
+    const TMacroOutcome outcome = ExecRaising(plugin, call, plain, raising);
     EXPECT_FALSE(outcome.completed);
     EXPECT_FALSE(outcome.error) << *outcome.error;
     ASSERT_TRUE(outcome.raised);
@@ -108,7 +108,7 @@ TEST(ProviderException, ReachesTheHostUnchangedAfterTheProvidersAreReleased) {
     EXPECT_EQ(raising.references, 0);
   }
   // The plug-in goes on answering afterwards.
-  const MacroOutcome after = plugin.Exec("LYRIC", {"x"});
+  const TMacroOutcome after = plugin.Exec("LYRIC", {"x"});
   ASSERT_TRUE(after.error);
   EXPECT_EQ(*after.error, "'x' is not a valid integer value");
   EXPECT_TRUE(plugin.Exec("RAM", {}).completed);
@@ -120,7 +120,7 @@ TEST(ProviderException, ExceptionTheProviderHandlesItselfDoesNotEndTheCall) {
   plugin.Initialize();
   HostProvider result;
   RaisingProvider params(Raises::AndHandlesIt, EXCEPTION_NONCONTINUABLE, {"1"});
-  const MacroOutcome outcome = plugin.ExecWith("LYRIC", 5, &result, &params);
+  const TMacroOutcome outcome = plugin.ExecWith("LYRIC", 5, &result, &params);
   EXPECT_TRUE(params.handledOwnException);
   EXPECT_TRUE(outcome.completed);
   EXPECT_FALSE(outcome.raised);
@@ -147,7 +147,7 @@ TEST(ProviderException, ThousandRaisingCallsDoNotGrowPrivateMemory) {
       const RaisingCall& call = calls[i % 2];
       HostProvider plain(call.params);
       RaisingProvider raising(call.raises, call.flags, call.params);
-      const MacroOutcome outcome = ExecRaising(plugin, call, plain, raising);
+      const TMacroOutcome outcome = ExecRaising(plugin, call, plain, raising);
       if (!outcome.raised || outcome.raised->code != kHostCode || plain.references != 0 ||
           raising.references != 0) {
         ++wrong;

@@ -17,8 +17,8 @@
 using namespace tbp::e2e;
 using tbp::InvalidDateMessage;
 using tbp::InvalidIntegerMessage;
-using tbp::host::MacroOutcome;
 using tbp::host::PluginLibrary;
+using tbp::host::TMacroOutcome;
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST(Soak, TenThousandCallsLeakNothing) {
     for (int i = 0; i < kCalls; ++i) {
       if (i == kCalls / 2) player.reset();  // the second half runs without a player
       const SoakCall& call = calls[static_cast<std::size_t>(i) % calls.size()];
-      const MacroOutcome outcome = plugin.Exec(call.name, call.params);
+      const TMacroOutcome outcome = plugin.Exec(call.name, call.params);
       const bool right = call.error
                              ? (!outcome.completed && outcome.error == call.error)
                              : (outcome.completed && outcome.returned == tbp::MacroResultCode &&

@@ -18,8 +18,8 @@
 #include "winamp_fixtures.hpp"
 
 using namespace tbp::e2e;
-using tbp::host::MacroOutcome;
 using tbp::host::PluginLibrary;
+using tbp::host::TMacroOutcome;
 
 namespace {
 
@@ -190,9 +190,9 @@ std::string DaysToNewYearAt(std::uint64_t ticks) {
   return std::to_string((targetTicks - ticks) / 864'000'000'000u);
 }
 
-MacroOutcome ExpectCompleted(PluginLibrary& plugin, std::string_view name,
-                             std::vector<std::string> params = {}) {
-  MacroOutcome outcome = plugin.Exec(name, std::move(params));
+TMacroOutcome ExpectCompleted(PluginLibrary& plugin, std::string_view name,
+                              std::vector<std::string> params = {}) {
+  TMacroOutcome outcome = plugin.Exec(name, std::move(params));
   EXPECT_TRUE(outcome.completed) << name;
   EXPECT_EQ(outcome.error, std::nullopt) << name;
   return outcome;

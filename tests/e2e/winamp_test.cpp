@@ -13,8 +13,8 @@
 
 using namespace tbp::e2e;
 using tbp::TWinampRow;
-using tbp::host::MacroOutcome;
 using tbp::host::PluginLibrary;
+using tbp::host::TMacroOutcome;
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST(Winamp, NotRunningInEachLanguage) {
     EXPECT_EQ(Winamp(plugin), Phrase(TWinampRow::NotRunning, column)) << kLanguages[column];
   }
   for (const char* command : {"WA_PLAY", "WA_PAUSE", "WA_STOP"}) {
-    const MacroOutcome outcome = plugin.Exec(command, {});
+    const TMacroOutcome outcome = plugin.Exec(command, {});
     EXPECT_TRUE(outcome.completed);
     EXPECT_EQ(outcome.text, "");
   }
@@ -337,7 +337,7 @@ TEST(Winamp, HungPlayerCountsAsNotRunningWithinFiveSeconds) {
   plugin.Initialize();
   for (const char* macro : {"WINAMP", "WA_PLAY", "WA_PAUSE", "WA_STOP", "WINAMP"}) {
     const DWORD start = GetTickCount();
-    const MacroOutcome outcome = plugin.Exec(macro, {});
+    const TMacroOutcome outcome = plugin.Exec(macro, {});
     const DWORD elapsed = GetTickCount() - start;
     EXPECT_TRUE(outcome.completed) << macro;
     EXPECT_LT(elapsed, 5000u) << macro;
@@ -366,7 +366,7 @@ TEST(Winamp, ASlowPlayerCostsATemplateAboutOneSecond) {
     std::vector<std::string> params;
   } macros[] = {{"WINAMP", {}},  {"WA_PLAY", {}},  {"RAM", {}},
                 {"NEWYEAR", {}}, {"WA_TRACK", {}}, {"TAGINFO", {"2", "1", "Title"}}};
-  std::vector<MacroOutcome> outcomes;
+  std::vector<TMacroOutcome> outcomes;
   const DWORD start = GetTickCount();
   for (const auto& macro : macros) outcomes.push_back(plugin.Exec(macro.name, macro.params));
   const DWORD elapsed = GetTickCount() - start;

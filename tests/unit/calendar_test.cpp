@@ -7,19 +7,19 @@ using namespace tbp;
 
 namespace {
 
-LocalDateTime At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                 int millisecond = 0) {
+TLocalDateTime At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                  int millisecond = 0) {
   return {{year, month, day}, hour, minute, second, millisecond};
 }
 
 struct NewYearCase {
-  LocalDateTime now;
+  TLocalDateTime now;
   const char* days;
 };
 
 struct DaysToCase {
-  CivilDate date;
-  LocalDateTime now;
+  TCivilDate date;
+  TLocalDateTime now;
   const char* days;
 };
 
@@ -51,7 +51,7 @@ TEST(DaysToNewYear, CountsWholeDaysUntilTheNextFirstOfJanuary) {
 }
 
 TEST(DaysToDate, CountsWholeDaysAheadAndSince) {
-  const CivilDate today{2005, 3, 15};
+  const TCivilDate today{2005, 3, 15};
   const DaysToCase cases[] = {
       // today: 0 at any time of day
       {today, At(2005, 3, 15), "0"},
@@ -95,7 +95,7 @@ TEST(DaysToDate, DayAndMonthOnlyMeansThisYearSoAPassedDayCountsBack) {
 
 TEST(WholeDaysBetween, IsSymmetricTruncatedAndNeverNegative) {
   constexpr std::int64_t kDay = 86'400'000;
-  const std::int64_t base = MomentOf(CivilDate{2005, 6, 1});
+  const std::int64_t base = MomentOf(TCivilDate{2005, 6, 1});
   const struct {
     std::int64_t a, b;
     std::int32_t days;
@@ -107,6 +107,6 @@ TEST(WholeDaysBetween, IsSymmetricTruncatedAndNeverNegative) {
 }
 
 TEST(MomentOf, MidnightOfADateIsThatDayAtZeroHours) {
-  EXPECT_EQ(MomentOf(At(2005, 6, 1)), MomentOf(CivilDate{2005, 6, 1}));
-  EXPECT_EQ(MomentOf(At(2005, 5, 31, 23, 59, 59, 999)) + 1, MomentOf(CivilDate{2005, 6, 1}));
+  EXPECT_EQ(MomentOf(At(2005, 6, 1)), MomentOf(TCivilDate{2005, 6, 1}));
+  EXPECT_EQ(MomentOf(At(2005, 5, 31, 23, 59, 59, 999)) + 1, MomentOf(TCivilDate{2005, 6, 1}));
 }

@@ -34,7 +34,7 @@ class RecordingSystem final : public MacroSystem {
   void WinampStop() override { Log("WinampStop"); }
   TPluginLanguage GetPluginLanguage() override { return Log("GetPluginLanguage"), language; }
   std::string DaysToNewYear() override { return Log("DaysToNewYear"), "15"; }
-  std::string DaysToDate(const CivilDate& d) override {
+  std::string DaysToDate(const TCivilDate& d) override {
     return Log("DaysToDate(" + std::to_string(d.year) + "-" + std::to_string(d.month) + "-" +
                std::to_string(d.day) + ")"),
            "3";
@@ -56,7 +56,7 @@ class RecordingSystem final : public MacroSystem {
                ")"),
            "tag";
   }
-  DateSettings RegionalDateSettings() override { return {TDateOrder::doDMY, '.'}; }
+  TDateSettings RegionalDateSettings() override { return {TDateOrder::doDMY, '.'}; }
   int CurrentYear() override { return 2026; }
 
  private:
@@ -67,7 +67,7 @@ struct Call {
   FakeProvider result;
   FakeProvider params;
   RecordingSystem system;
-  ExecMacroOutcome outcome;
+  TExecMacroOutcome outcome;
 
   explicit Call(std::string_view name, std::vector<std::string> parameters = {})
       : params(std::move(parameters)) {

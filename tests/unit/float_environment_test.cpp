@@ -103,7 +103,7 @@ TEST(FloatEnvironment, MasksEveryExceptionInsideAndRestoresEverythingAfter) {
         const HostFloatState host(state);
         before = ObserveFloatState();
         {
-          const TFloatEnvironment environment(precision);
+          const FloatEnvironment environment(precision);
           inside = ObserveFloatState();
           double one = 1.0, zero = 0.0, huge = std::numeric_limits<double>::max();
           long double extendedOne = 1.0L, extendedZero = 0.0L;
@@ -134,10 +134,10 @@ TEST(FloatEnvironment, NestedScopesRestoreInTurn) {
   const HostFloatState host(kHostStates[0]);
   const Observed before = ObserveFloatState();
   {
-    const TFloatEnvironment outer(TX87Precision::kDouble);
+    const FloatEnvironment outer(TX87Precision::kDouble);
     const Observed outerState = ObserveFloatState();
     {
-      const TFloatEnvironment inner(TX87Precision::kExtended);
+      const FloatEnvironment inner(TX87Precision::kExtended);
       EXPECT_EQ(ObserveFloatState().x87Control, 0x037F);
     }
     EXPECT_EQ(ObserveFloatState(), outerState);

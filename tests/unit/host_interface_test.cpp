@@ -1,9 +1,8 @@
-#include "common/tbp_interface.hpp"
-#include "plugin/plugin_texts.hpp"
-
 #include <gtest/gtest.h>
 
+#include "common/tbp_interface.hpp"
 #include "plugin/language.hpp"
+#include "plugin/plugin_texts.hpp"
 
 using namespace tbp;
 

@@ -187,7 +187,7 @@ TEST_F(TagElementTest, ThePlaylistIsAskedBeforeTheVersionIsChecked) {
   EXPECT_EQ(playlist.asked, std::vector<std::int32_t>{4});
 }
 
-TEST(TagElement, ReadsRealFilesThroughThePlatformOpener) {
+TEST(TTagElement, ReadsRealFilesThroughThePlatformOpener) {
   const TempFile file(V2Tag(3, TextFrame("TIT2", "Song")) + BandV1Tag("Old", "", 17));
   const PlaylistFileNameLookup playlist = [&](std::int32_t position) {
     return position == 2 ? std::optional(file.Path()) : std::nullopt;

@@ -230,12 +230,13 @@ TEST(PlaylistLineReader, LongLinesAreCutNotKeptWhole) {
   const std::string longPath(PlaylistLineReader::kMaxLineBytes + 1, 'p');
   const std::string longTitle(PlaylistLineReader::kMaxLineBytes + 10, 't');
   const std::string exact(PlaylistLineReader::kMaxLineBytes, 'e');
-  const std::string bytes = "#EXTINF:1," + longTitle + "\n" + longPath + "\n#EXTINF:2,Two\n" + exact +
-                            "\n#EXTINF:3,Three\nc.mp3\n";
+  const std::string bytes = "#EXTINF:1," + longTitle + "\n" + longPath + "\n#EXTINF:2,Two\n" +
+                            exact + "\n#EXTINF:3,Three\nc.mp3\n";
   for (const std::size_t piece : kPieces) {
     MemorySource first(bytes, piece);
     // The title keeps the first kMaxLineBytes bytes of its comment line.
-    EXPECT_EQ(PlaylistTitle(first, 1), ("#EXTINF:1," + longTitle).substr(10, PlaylistLineReader::kMaxLineBytes - 10));
+    EXPECT_EQ(PlaylistTitle(first, 1),
+              ("#EXTINF:1," + longTitle).substr(10, PlaylistLineReader::kMaxLineBytes - 10));
     MemorySource cutEntry(bytes, piece);
     EXPECT_EQ(PlaylistFileName(cutEntry, 1), std::nullopt) << piece;  // no path is that long
     MemorySource exactEntry(bytes, piece);
