@@ -84,12 +84,14 @@ inline std::string UninstallerIn(const std::string& folder) {
 // A running fakeamp.exe, closed (or killed) when the object goes, on every path.
 class FakeAmp {
  public:
-  // Writes its playlist into `folder` and logs into a file there.
-  FakeAmp(const std::string& folder, const std::vector<std::string>& options)
+  // Writes its playlist into `folder` and logs into a file there. `program` is the stand-in to
+  // start (by default the one built beside the tests).
+  FakeAmp(const std::string& folder, const std::vector<std::string>& options,
+          const std::string& program = ToolPath("fakeamp.exe"))
       : logPath_(folder + "fakeamp.log") {
     DeleteFileA(logPath_.c_str());  // a log of an earlier player in the same folder
-    std::string line = Quoted(ToolPath("fakeamp.exe")) + " --folder " +
-                       Quoted(WithoutTrailingBackslash(folder)) + " --log " + Quoted(logPath_);
+    std::string line = Quoted(program) + " --folder " + Quoted(WithoutTrailingBackslash(folder)) +
+                       " --log " + Quoted(logPath_);
     for (const std::string& option : options) {
       line += ' ';
       line += Quoted(option);

@@ -1,6 +1,7 @@
 // Winamp control and the playlist file through the real Plugin.TBP, against fakeamp.exe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -388,6 +389,36 @@ TEST(Winamp, ASlowPlayerCostsATemplateAboutOneSecond) {
   EXPECT_EQ(outcomes[4].text, "English");
   EXPECT_TRUE(outcomes[5].text == "Tagged" || outcomes[5].text == kIncorrectTrack)
       << outcomes[5].text;
+}
+
+TEST(Winamp, A32BitPlayerAnswersEitherBuild) {
+  // Winamp is a 32-bit program. The 32-bit stand-in of the win32 build folder beside this one
+  // answers whichever plug-in these tests load: the queries and commands cross the bitnesses.
+  const std::string player32 = BuildFolder() + "..\\..\\win32\\bin\\fakeamp.exe";
+  if (GetFileAttributesA(player32.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "no 32-bit stand-in built at " << player32;
+  }
+  TempFolder folder;
+  const ScopedUninstall uninstall(UninstallerIn(folder.path()));
+  const ScopedLanguage language;
+  ScopedLanguage::Store("English");
+  std::optional<FakeAmp> player;
+  try {
+    player.emplace(folder.path(),
+                   std::vector<std::string>{"--state", "0", "--entry", "Cross|C:\\a.mp3"},
+                   player32);
+  } catch (const std::runtime_error& failure) {
+    // A 64-bit Wine on a kernel that runs no 32-bit programs cannot start it.
+    GTEST_SKIP() << "the 32-bit stand-in cannot run here: " << failure.what();
+  }
+  PluginLibrary plugin(PluginPath());
+  plugin.Initialize();
+  EXPECT_EQ(plugin.Exec("WINAMP", {}).text, English(TWinampRow::Stopped) + "Cross");
+  player->NewLog();
+  EXPECT_TRUE(plugin.Exec("WA_PLAY", {}).completed);
+  const std::vector<std::string> log = player->NewLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "WM_COMMAND 40045 0"), log.end());
+  plugin.Finalize();
 }
 
 TEST(RuWinamp, PhrasesAndCyrillicTitlesAsWindows1251Bytes) {
