@@ -18,14 +18,6 @@ using tbp::host::TMacroOutcome;
 
 namespace {
 
-bool AllDigits(const std::string& text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 // A text of thread t: the prefix, the thread's number, then (t + 1) * unit copies of a letter
 // of its own.
 std::string ThreadText(const char* prefix, int t, std::size_t unit) {

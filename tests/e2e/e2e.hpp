@@ -47,4 +47,12 @@ inline constexpr char kLanguageValue[] = "OVPluginLanguage";
 // Runs a command line and waits for it; its exit code.
 DWORD RunAndWait(const std::string& commandLine, DWORD timeoutMs = 60000);
 
+// Checks of macro answers whose exact text depends on the machine.
+inline bool AllDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+inline bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
 }  // namespace tbp::e2e

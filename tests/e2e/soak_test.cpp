@@ -22,14 +22,6 @@ using tbp::host::TMacroOutcome;
 
 namespace {
 
-bool AllDigits(const std::string& text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 struct SoakCall {
   const char* name;
   std::vector<std::string> params;
