@@ -34,3 +34,13 @@ set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/package_zip.cmake)
 set(CPACK_TBP_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_SOURCE_DIR}/dist)
 include(CPack)
+
+# The shipped files of both builds (the release workflow): this tree's, then the 32-bit tree's
+# through its own preset.
+if(tbp_arch STREQUAL x64)
+  add_custom_target(release_files
+    COMMAND ${CMAKE_COMMAND} --preset win32
+    COMMAND ${CMAKE_COMMAND} --build --preset win32-release-files
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} USES_TERMINAL VERBATIM)
+  add_dependencies(release_files Plugin tbphost fakeamp)
+endif()

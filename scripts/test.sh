@@ -4,8 +4,9 @@
 #   against the 32-bit and the 64-bit Plugin.TBP (each in a fresh private prefix of its own),
 #   the fuzz targets briefly, and the reproducibility check of the release package.
 # FUZZ_SECONDS sets how long each fuzz target runs (default 15).
-# On a kernel that runs no 32-bit programs, 32-bit Wine cannot start: the 32-bit DLL is then
-# checked by its export table only, and the run says so.
+# 32-bit programs run natively, or through qemu-user where the kernel runs 64-bit code only
+# (install-deps.sh sets that up). Where neither works, the 32-bit DLL is checked by its export
+# table only, and the run ends with a warning that says so.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -27,19 +28,21 @@ trap cleanup EXIT
 mkdir -p build
 display_start "$root/build/test-xvfb.log"
 
-jobs=$(nproc)
 for preset in native win32 win64 fuzz; do
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
+  cmake --build --preset "$preset"
 done
 
-status=0
+status=0 warning=""
 ctest --preset native || status=1
+case "$(bitness_32)" in
+  native) echo "test.sh: 32-bit programs run natively" ;;
+  emulated) echo "test.sh: 32-bit programs run through qemu-user ($(qemu-i386 --version | head -n1))" ;;
+esac
 if runs_32bit; then
   ctest --preset win32 || status=1
 else
-  echo "test.sh: this kernel runs no 32-bit programs: the 32-bit Plugin.TBP is checked by its"
-  echo "         export table only; its end-to-end tests need a kernel with 32-bit support"
+  warning="WARNING: 32-bit programs cannot run here (see install-deps above): the 32-bit Plugin.TBP was checked by its export table only"
   ctest --preset win32 -R '^e2e\.script\.export_table$' || status=1
 fi
 ctest --preset win64 || status=1
@@ -47,4 +50,5 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-15} ctest --preset fuzz || status=1
 # Two release builds from two clones in two folders: the same bytes.
 scripts/check-reproducible.sh "$root/build/reproducible" || status=1
 if [ "$status" -eq 0 ]; then echo "test.sh: every test passed"; else echo "test.sh: FAILED"; fi
+[ -z "$warning" ] || echo "test.sh: $warning"
 exit "$status"

@@ -1,0 +1,15 @@
+# tbp_gtest_suites(OUT_VAR SOURCE...): the GoogleTest suite names that TEST(...) and TEST_F(...)
+# lines of the sources declare, each once, in order of appearance. Each suite becomes one CTest
+# entry (one process per suite rather than per case).
+function(tbp_gtest_suites out_var)
+  set(suites "")
+  foreach(source IN LISTS ARGN)
+    file(STRINGS ${source} suite_lines REGEX "^TEST(_F)?\\(([A-Za-z0-9_]+),")
+    foreach(line IN LISTS suite_lines)
+      string(REGEX REPLACE "^TEST(_F)?\\(([A-Za-z0-9_]+),.*" "\\2" suite "${line}")
+      list(APPEND suites ${suite})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  set(${out_var} ${suites} PARENT_SCOPE)
+endfunction()
