@@ -18,6 +18,8 @@ using tbp::testkit::ObserveFloatState;
 
 namespace {
 
+constexpr std::uint16_t kReservedControlBit = 0x0040;
+
 const FloatState kHostStates[] = {
     {0x1300, 0x00, 0x1900},  // every x87 exception unmasked; SSE invalid, zero, overflow unmasked
     {0x1332, 0x32, 0x1900},  // denormal, underflow and inexact masked, and raised
@@ -157,7 +159,10 @@ TEST(FpuState, MacrosNeitherTrapNorChangeTheCallersState) {
         EXPECT_EQ(call.floatTrap, 0u)
             << std::hex << "floating-point exception 0x" << call.floatTrap << " inside the call";
         EXPECT_TRUE(call.outcome.completed);
-        EXPECT_EQ(call.before.x87Control, state.x87Control | 0x0040);  // bit 6 reads as 1
+        // Bit 6 of the control word is reserved: processors read it back as 1, emulators as
+        // it was stored. The plug-in must keep whatever it reads.
+        EXPECT_EQ(call.before.x87Control & ~kReservedControlBit,
+                  state.x87Control & ~kReservedControlBit);
         EXPECT_EQ(call.before.x87Status & 0xFF, state.x87Flags);
         EXPECT_EQ(call.before.mxcsr, state.mxcsr);
         EXPECT_EQ(call.after.x87Control, call.before.x87Control);
