@@ -39,15 +39,25 @@ case "$(bitness_32)" in
   native) echo "test.sh: 32-bit programs run natively" ;;
   emulated) echo "test.sh: 32-bit programs run through qemu-user ($(qemu-i386 --version | head -n1))" ;;
 esac
-if runs_32bit; then
-  ctest --preset win32 || status=1
-else
+# The two Wine suites run side by side, each in its own prefix with its own wineserver: their
+# tests wait on the player, on Wine and on timers far more than they compute. Each suite's lines
+# are shown whole when it ends.
+win32_filter=()
+if ! runs_32bit; then
   warning="WARNING: 32-bit programs cannot run here (see install-deps above): the 32-bit Plugin.TBP was checked by its export table only"
-  ctest --preset win32 -R '^e2e\.script\.export_table$' || status=1
+  win32_filter=(-R '^e2e\.script\.export_table$')
 fi
-ctest --preset win64 || status=1
+echo "test.sh: running the 32-bit and the 64-bit end-to-end suites (logs: build/ctest-win32.log, build/ctest-win64.log)"
+ctest --preset win32 "${win32_filter[@]}" >build/ctest-win32.log 2>&1 &
+win32_pid=$!
+ctest --preset win64 >build/ctest-win64.log 2>&1 &
+win64_pid=$!
+wait "$win32_pid" || status=1
+cat build/ctest-win32.log
+wait "$win64_pid" || status=1
+cat build/ctest-win64.log
 FUZZ_SECONDS=${FUZZ_SECONDS:-15} ctest --preset fuzz || status=1
-# Two release builds from two clones in two folders: the same bytes.
+# The release made here and in a fresh clone in another folder: the same bytes.
 scripts/check-reproducible.sh "$root/build/reproducible" || status=1
 if [ "$status" -eq 0 ]; then echo "test.sh: every test passed"; else echo "test.sh: FAILED"; fi
 [ -z "$warning" ] || echo "test.sh: $warning"
