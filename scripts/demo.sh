@@ -27,10 +27,10 @@ elif [ "$(wine_bits)" = 64 ]; then
 fi
 if [ "$bits" = 64 ]; then
   preset=win64 dist_file=dist/x64/Plugin.TBP prefix=${TBP_WINEPREFIX64:-$root/build/wineprefix64}
-  wine_arch=(env WINEARCH=win64 WINELOADER=/usr/lib/wine/wine64)
+  wine_run=(scripts/wine-run --win64)
 else
   preset=win32 dist_file=dist/Plugin.TBP prefix=${TBP_WINEPREFIX:-$root/build/wineprefix}
-  wine_arch=(env WINEARCH=win32)
+  wine_run=(scripts/wine-run)
 fi
 export TBP_BUILD=$root/build/$preset
 
@@ -70,7 +70,7 @@ if [ -n "${display_xvfb_pid:-}" ]; then
   WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
 fi
 prefix_log=$root/build/demo-wine-prefix.log
-if ! "${wine_arch[@]}" WINEPREFIX="$prefix" scripts/wine-prefix.sh >"$prefix_log" 2>&1; then
+if ! "${wine_run[@]}" --prepare >"$prefix_log" 2>&1; then
   cat "$prefix_log" >&2
   echo "== The Wine prefix $prefix could not be made (log: $prefix_log)" >&2
   exit 1
