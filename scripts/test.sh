@@ -3,7 +3,7 @@
 #   native unit tests (ASan + UBSan) and the layering check, the end-to-end tests under Wine
 #   against the 32-bit and the 64-bit Plugin.TBP (each in a fresh private prefix of its own),
 #   the fuzz targets briefly, and the reproducibility check of the release package.
-# FUZZ_SECONDS sets how long each fuzz target runs (default 15).
+# FUZZ_SECONDS sets how long each fuzz target runs (default: TBP_FUZZ_SECONDS in fuzz/CMakeLists.txt).
 # 32-bit programs run natively, or through qemu-user where the kernel runs 64-bit code only
 # (install-deps.sh sets that up). Where neither works, the 32-bit DLL is checked by its export
 # table only, and the run ends with a warning that says so.
@@ -56,7 +56,7 @@ run_lane() {
 }
 native_lane() {
   ctest --preset native &&
-    FUZZ_SECONDS=${FUZZ_SECONDS:-15} ctest --preset fuzz &&
+    ctest --preset fuzz &&
     scripts/check-reproducible.sh --clone "$root/build/reproducible"
 }
 echo "test.sh: running the Wine suites and the native lane side by side (logs: build/lane-*.log)"
