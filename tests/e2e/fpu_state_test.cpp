@@ -6,15 +6,15 @@
 #include <cstdlib>
 
 #include "e2e.hpp"
-#include "tests/host_float_state.hpp"
+#include "tests/common/host_float_state.hpp"
 
 using namespace tbp::e2e;
 using tbp::host::PluginLibrary;
 using tbp::host::TMacroOutcome;
-using tbp::testkit::FloatState;
-using tbp::testkit::HostFloatState;
-using tbp::testkit::ObservedFloatState;
-using tbp::testkit::ObserveFloatState;
+using tbp::testing::FloatState;
+using tbp::testing::HostFloatState;
+using tbp::testing::ObservedFloatState;
+using tbp::testing::ObserveFloatState;
 
 namespace {
 
@@ -147,7 +147,7 @@ TEST(FpuState, MacrosNeitherTrapNorChangeTheCallersState) {
   plugin.Initialize();
   for (const FloatState& state : kHostStates) {
     for (const Macro& macro : kMacros) {
-      SCOPED_TRACE(testing::Message() << macro.name << " with " << macro.params.size()
+      SCOPED_TRACE(::testing::Message() << macro.name << " with " << macro.params.size()
                                       << " parameters under " << state);
       // Free space moves while other programs write: an answer counts when the default state
       // gave the same one just before and just after it.
