@@ -1,11 +1,11 @@
 // Winamp beside the mail client: window messages, the uninstall entry and the playlist file.
 #include <windows.h>
 
-#include <algorithm>
 #include <span>
 #include <string_view>
 
 #include "common/registry.hpp"
+#include "common/text.hpp"
 #include "common/win32_helpers.hpp"
 #include "winamp/playlist.hpp"
 #include "winamp/winamp.hpp"
@@ -71,7 +71,7 @@ std::optional<std::string> PlaylistPathToRead(WinampLink& link) {
 // which Windows before Vista lacks); none when it cannot tell.
 std::optional<std::string> FinalPath(HANDLE handle) {
   using TFinalPath = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
-  static const auto finalPath = reinterpret_cast<TFinalPath>(reinterpret_cast<void*>(
+  const auto finalPath = reinterpret_cast<TFinalPath>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
   if (finalPath == nullptr) return std::nullopt;
   std::string path(MAX_PATH, '\0');
@@ -85,13 +85,6 @@ std::optional<std::string> FinalPath(HANDLE handle) {
     path.assign(length, '\0');  // the size it needs, with the terminating zero
   }
   return std::nullopt;
-}
-
-bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
 }
 
 // Whether the open file is the entry of that name in the folder, rather than a file a link there
@@ -111,9 +104,10 @@ bool NamesItself(HANDLE file, const std::string& path) {
   auto finalFolder = FinalPath(folder.Get());
   if (!finalFile || !finalFolder) return true;
   if (finalFolder->empty() || finalFolder->back() != '\\') *finalFolder += '\\';
+  // File names compare without regard to case.
   return finalFile->size() == finalFolder->size() + name.size() &&
          finalFile->compare(0, finalFolder->size(), *finalFolder) == 0 &&
-         SameNameIgnoringAsciiCase(std::string_view(*finalFile).substr(finalFolder->size()), name);
+         UpperAscii(std::string_view(*finalFile).substr(finalFolder->size())) == UpperAscii(name);
 }
 
 // Whether the path names an ordinary file itself: not a folder, and not a symbolic link or a
