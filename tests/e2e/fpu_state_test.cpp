@@ -157,7 +157,8 @@ TEST(FpuState, MacrosNeitherTrapNorChangeTheCallersState) {
         EXPECT_EQ(call.floatTrap, 0u)
             << std::hex << "floating-point exception 0x" << call.floatTrap << " inside the call";
         EXPECT_TRUE(call.outcome.completed);
-        EXPECT_EQ(call.before.x87Control, state.x87Control | 0x0040);  // bit 6 reads as 1
+        // Bit 6 is reserved: an x87 unit reads it as 1, qemu's emulation as it was written.
+        EXPECT_EQ(call.before.x87Control | 0x0040, state.x87Control | 0x0040);
         EXPECT_EQ(call.before.x87Status & 0xFF, state.x87Flags);
         EXPECT_EQ(call.before.mxcsr, state.mxcsr);
         EXPECT_EQ(call.after.x87Control, call.before.x87Control);
