@@ -27,7 +27,11 @@ inline constexpr TGuid kDataProviderIID = {
 
 // The host's object; only the order of the table of operations is binding. The plug-in
 // calls AddRef, Release, GetText and SetText; the five operations after SetText keep their
-// places only. Text lengths and indexes are 32-bit on both bitnesses.
+// places only. Text lengths and indexes are 32-bit on both bitnesses. An operation may raise a
+// structured exception of the host's own (see below), but must not let a C++ exception escape
+// (MSVC's 0xE06D7363 or another compiler's): the plug-in lets it pass untouched, and the frames
+// of the call it leaves behind may keep the references on both providers taken and the call's
+// memory allocated. Either way no lock of the plug-in stays taken.
 struct ITBPDataProvider {
   virtual std::int32_t TBP_STDCALL QueryInterface(const TGuid& iid, void** object) = 0;
   virtual std::uint32_t TBP_STDCALL AddRef() = 0;
@@ -59,10 +63,11 @@ inline constexpr std::int32_t MacroResultCode = 213213;
 //                                                not zero-terminated)
 //   ExceptionInformation[kHostErrorTextLength]   the message length in bytes
 // The arguments are pointer-sized (32 or 64 bits with the process). The message stays readable
-// until the same thread calls into the plug-in again.
-// A structured exception that one of the host's providers raises and does not handle itself
-// leaves TBP_ExecMacro as it was raised (code, non-continuable flag, arguments), once the
-// plug-in has released both providers and freed what the call held.
+// until the same thread calls into the plug-in again or ends.
+// A structured exception that one of the host's providers raises (from AddRef, Release, GetText
+// or SetText) and does not handle itself leaves TBP_ExecMacro as it was raised (code,
+// non-continuable flag, arguments), once the plug-in has given back the references it took and
+// freed what the call held.
 inline constexpr std::uint32_t kHostErrorCode = 0xE0544250u;
 inline constexpr std::uint32_t kHostErrorArgumentCount = 2;
 inline constexpr std::uint32_t kHostErrorTextAddress = 0;

@@ -11,25 +11,49 @@ namespace tbp {
 
 namespace {
 
-// One reference on each provider for the length of the call; released result provider
-// first, then parameter provider, on every path.
+// One reference on each provider for the length of the call: taken on the result provider, then
+// the parameter provider; given back in the same order on every path. An exception of the host's
+// own from AddRef gives back what was taken and passes. One from Release does not keep the
+// other provider from being released: the first such exception is kept in `releaseFailure`, for
+// the call to pass on once nothing else is on its way.
 class ProviderReferences {
  public:
-  ProviderReferences(ITBPDataProvider* result, ITBPDataProvider* param)
-      : result_(result), param_(param) {
-    if (result_ != nullptr) result_->AddRef();
-    if (param_ != nullptr) param_->AddRef();
+  ProviderReferences(ITBPDataProvider* result, ITBPDataProvider* param,
+                     std::optional<ProviderException>& releaseFailure)
+      : releaseFailure_(releaseFailure) {
+    try {
+      Take(result);
+      Take(param);
+    } catch (...) {
+      ReleaseAll();
+      throw;
+    }
   }
-  ~ProviderReferences() {
-    if (result_ != nullptr) result_->Release();
-    if (param_ != nullptr) param_->Release();
-  }
+  ~ProviderReferences() { ReleaseAll(); }
   ProviderReferences(const ProviderReferences&) = delete;
   ProviderReferences& operator=(const ProviderReferences&) = delete;
 
  private:
-  ITBPDataProvider* result_;
-  ITBPDataProvider* param_;
+  void Take(ITBPDataProvider* provider) {
+    if (provider == nullptr) return;
+    provider->AddRef();
+    held_[count_++] = provider;
+  }
+  void ReleaseAll() noexcept {
+    for (int i = 0; i < count_; ++i) {
+      try {
+        held_[i]->Release();
+      } catch (const ProviderException& failure) {
+        if (!releaseFailure_) releaseFailure_ = failure;
+      } catch (...) {
+      }
+    }
+    count_ = 0;
+  }
+
+  std::optional<ProviderException>& releaseFailure_;
+  ITBPDataProvider* held_[2] = {};
+  int count_ = 0;
 };
 
 std::int32_t IntegerParam(const std::string& text) {
@@ -143,8 +167,9 @@ TExecMacroOutcome ExecMacro(const char* name, std::int32_t nameLength,
                             ITBPDataProvider* resultProvider, ITBPDataProvider* paramProvider,
                             MacroSystem& system) {
   TExecMacroOutcome outcome;
+  std::optional<ProviderException> releaseFailure;
   try {
-    const ProviderReferences references(resultProvider, paramProvider);
+    const ProviderReferences references(resultProvider, paramProvider, releaseFailure);
     MacroParams params(paramProvider);  // freed before the references are released
     try {
       const std::string title = system.GetPlaylistTitle(system.GetWinampListPos());
@@ -169,6 +194,7 @@ TExecMacroOutcome ExecMacro(const char* name, std::int32_t nameLength,
   } catch (...) {
     outcome.error = "Unexpected failure in the plug-in";
   }
+  if (releaseFailure) throw *releaseFailure;  // the host's own exception goes before any error
   return outcome;
 }
 

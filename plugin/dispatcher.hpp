@@ -68,8 +68,9 @@ struct ProviderException {
 };
 
 // How one TBP_ExecMacro call ended: completed (the result was handed over), or with an error
-// whose text goes to the host. In both cases, and when a ProviderException leaves ExecMacro,
-// the providers are released and the scratch buffer is freed before this returns.
+// whose text goes to the host. In both cases, and when a ProviderException leaves ExecMacro
+// (from any provider operation, AddRef and Release included), the references taken are given
+// back and the scratch buffer is freed before this returns.
 struct TExecMacroOutcome {
   std::optional<std::string> error;
 };

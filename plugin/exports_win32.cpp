@@ -7,8 +7,10 @@
 // was, from TBP_ExecMacro's outermost frame.
 //
 // The host is meant to call one entry point at a time; should it call from several threads at
-// once, the calls take turns in the order they arrive (entry_turns.hpp), each bounded in time
-// (the setup's message boxes, which wait for the user, are shown outside the turns).
+// once, the calls run side by side. Each keeps what it works on in its own frames; what outlives
+// a call is shared under short locks (plugin_state.hpp) that are never held while the host's
+// code runs, so a thread that leaves the plug-in without returning (ExitThread in a provider,
+// an exception the host catches outside) leaves nothing behind that another thread waits for.
 #include <windows.h>
 
 #include <cstring>
@@ -19,7 +21,6 @@
 #include "common/structured_exception.hpp"
 #include "common/tbp_interface.hpp"
 #include "plugin/dispatcher.hpp"
-#include "plugin/entry_turns.hpp"
 #include "plugin/guarded_provider.hpp"
 #include "plugin/host_error.hpp"
 #include "plugin/info_page.hpp"
@@ -49,20 +50,26 @@ std::int32_t CopyToHostBuffer(std::string_view text, char* buffer, std::int32_t 
 }
 
 // Remembers the playlist file's attributes once (a second start keeps what the first one
-// remembered, unless that was nothing) and reads the stored language.
+// remembered, unless that was nothing) and reads the stored language. The attributes are read
+// and cleared under the lock, so that starts and stops on several threads cannot interleave
+// their work on the file: a few system calls on one file, with no wait for anybody.
 void StartPlugin() {
-  if (!State.SavedPlaylistAttributes ||
-      State.SavedPlaylistAttributes->attributes == kUnreadPlaylistAttributes) {
-    State.SavedPlaylistAttributes = ClearPlaylistAttributes();
-  }
-  State.CurrentLanguage = ReadPluginLanguage();
+  const std::string path = PlaylistAttributesPath();
+  State.SavedPlaylistAttributes.Change([&](std::optional<TSavedPlaylistAttributes>& saved) {
+    if (!saved || saved->attributes == kUnreadPlaylistAttributes) {
+      saved = ClearPlaylistAttributes(path);
+    }
+  });
+  State.CurrentLanguage.Store(ReadPluginLanguage());
 }
 
 // Puts the playlist file's attributes back on the file they were read from, once.
 void StopPlugin() {
-  if (!State.SavedPlaylistAttributes) return;
-  RestorePlaylistAttributes(*State.SavedPlaylistAttributes);
-  State.SavedPlaylistAttributes.reset();
+  State.SavedPlaylistAttributes.Change([](std::optional<TSavedPlaylistAttributes>& saved) {
+    if (!saved) return;
+    RestorePlaylistAttributes(*saved);
+    saved.reset();
+  });
 }
 
 // How a macro call ended, when not with its result: the kept error text, or the exception of
@@ -76,7 +83,6 @@ struct TExecEnding {
 TExecEnding RunExecMacro(const char* name, std::int32_t nameLength,
                          ITBPDataProvider* resultProvider, ITBPDataProvider* paramProvider) {
   try {
-    const EntryTurn turn;
     // A name the host says is there but that cannot be read counts as no name.
     if (nameLength > 0 && !IsReadableRange(name, static_cast<std::size_t>(nameLength))) {
       name = nullptr;
@@ -132,12 +138,7 @@ std::optional<std::string_view> RunSetup() {
 
 std::int32_t CopyPage(char* buffer, std::int32_t size) {
   try {
-    std::string page;
-    {
-      const EntryTurn turn;
-      page = BuildInfoPage(State.CurrentLanguage);
-    }
-    return CopyToHostBuffer(page, buffer, size);
+    return CopyToHostBuffer(BuildInfoPage(State.CurrentLanguage.Load()), buffer, size);
   } catch (...) {
     return 0;
   }
@@ -148,46 +149,53 @@ std::int32_t CopyPage(char* buffer, std::int32_t size) {
 extern "C" {
 
 void TBP_STDCALL TBP_Initialize() {
+  DropHostErrorText();
   try {
-    const EntryTurn turn;
     StartPlugin();
   } catch (...) {
   }
 }
 
 void TBP_STDCALL TBP_Finalize() {
+  DropHostErrorText();
   try {
-    const EntryTurn turn;
     StopPlugin();
   } catch (...) {
   }
 }
 
 std::int32_t TBP_STDCALL TBP_GetVersion(char* buffer, std::int32_t size) {
+  DropHostErrorText();
   return CopyToHostBuffer(kPluginVersion, buffer, size);
 }
 
 std::int32_t TBP_STDCALL TBP_GetName(char* buffer, std::int32_t size) {
+  DropHostErrorText();
   return CopyToHostBuffer(kPluginName, buffer, size);
 }
 
 std::int32_t TBP_STDCALL TBP_GetMacroList(char* buffer, std::int32_t size) {
+  DropHostErrorText();
   return CopyToHostBuffer(kMacroList, buffer, size);
 }
 
 std::int32_t TBP_STDCALL TBP_GetStatus() {
+  DropHostErrorText();
   return 0;
 }
 
 std::int32_t TBP_STDCALL TBP_NeedConfig() {
+  DropHostErrorText();
   return 1;
 }
 
 std::int32_t TBP_STDCALL TBP_GetInfo(char* buffer, std::int32_t size) {
+  DropHostErrorText();
   return CopyPage(buffer, size);
 }
 
 std::int32_t TBP_STDCALL TBP_Setup() {
+  DropHostErrorText();
   if (const auto error = RunSetup()) RaiseHostError(*error);
   return 0;
 }
@@ -195,6 +203,7 @@ std::int32_t TBP_STDCALL TBP_Setup() {
 std::int32_t TBP_STDCALL TBP_ExecMacro(const char* name, std::int32_t nameLength,
                                        ITBPDataProvider* resultProvider,
                                        ITBPDataProvider* paramProvider) {
+  DropHostErrorText();
   const TExecEnding ending = RunExecMacro(name, nameLength, resultProvider, paramProvider);
   // A host that continues its own continuable exception gets the call back as completed.
   if (ending.providerException) RaiseStructuredException(*ending.providerException);
@@ -205,7 +214,7 @@ std::int32_t TBP_STDCALL TBP_ExecMacro(const char* name, std::int32_t nameLength
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     StartRuntimeSupport();
-    StartEntryTurns();
+    StartHostErrorTexts();
     try {
       State.platform = ReadPlatformSettings();
     } catch (...) {
@@ -216,9 +225,10 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
       StopPlugin();
     } catch (...) {
     }
-    StopEntryTurns();
+    StopHostErrorTexts();
     StopRuntimeSupport();
   } else if (reason == DLL_THREAD_DETACH) {
+    DropHostErrorText();
     EndThreadRuntime();
   }
   return TRUE;

@@ -1,7 +1,9 @@
-// The host's data provider as the dispatcher sees it: GetText and SetText run under a guard
-// that turns a structured exception leaving the host's code into a ProviderException, so that
-// the call's frames release what they hold before the exception goes back to the host. The
-// other operations are forwarded as they are. Definitions in guarded_provider_win32.cpp.
+// The host's data provider as the dispatcher sees it: AddRef, Release, GetText and SetText run
+// under a guard that turns a structured exception leaving the host's code into a
+// ProviderException, so that the call's frames release what they hold before the exception goes
+// back to the host. C++ exceptions of any compiler pass the guard unchanged (their objects live
+// in the host's frames). The operations the plug-in never calls are forwarded as they are.
+// Definitions in guarded_provider_win32.cpp.
 #pragma once
 
 #include "common/tbp_interface.hpp"
@@ -17,8 +19,8 @@ class GuardedProvider final : public ITBPDataProvider {
   std::int32_t TBP_STDCALL QueryInterface(const TGuid& iid, void** object) override {
     return host_.QueryInterface(iid, object);
   }
-  std::uint32_t TBP_STDCALL AddRef() override { return host_.AddRef(); }
-  std::uint32_t TBP_STDCALL Release() override { return host_.Release(); }
+  std::uint32_t TBP_STDCALL AddRef() override;
+  std::uint32_t TBP_STDCALL Release() override;
   std::int32_t TBP_STDCALL GetText(std::int32_t index, char* buffer,
                                    std::int32_t bufferSize) override;
   std::int32_t TBP_STDCALL SetText(std::int32_t code, const char* text,

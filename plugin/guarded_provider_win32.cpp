@@ -9,14 +9,22 @@ namespace {
 // Runs one call into the host's code; a structured exception leaving it is thrown on as a
 // ProviderException.
 template <typename F>
-std::int32_t Guarded(F&& call) {
-  std::int32_t answer = 0;
+auto Guarded(F&& call) {
+  decltype(call()) answer = 0;
   ProviderException escaped;
   if (CatchStructuredException([&] { answer = call(); }, escaped.raised)) throw escaped;
   return answer;
 }
 
 }  // namespace
+
+std::uint32_t GuardedProvider::AddRef() {
+  return Guarded([&] { return host_.AddRef(); });
+}
+
+std::uint32_t GuardedProvider::Release() {
+  return Guarded([&] { return host_.Release(); });
+}
 
 std::int32_t GuardedProvider::GetText(std::int32_t index, char* buffer, std::int32_t bufferSize) {
   return Guarded([&] { return host_.GetText(index, buffer, bufferSize); });

@@ -1,7 +1,11 @@
+// Each thread's text hangs in one TLS slot made at load. The texts of all threads are also
+// linked in a list, so that the unload frees those of threads still running; the list's lock
+// is held only to link or unlink one text.
 #include <windows.h>
 
-#include <array>
+#include <new>
 
+#include "common/state_lock.hpp"
 #include "common/tbp_interface.hpp"
 #include "plugin/host_error.hpp"
 
@@ -9,54 +13,76 @@ namespace tbp {
 
 namespace {
 
-// The texts the raised exceptions point at, one per thread. A thread's text is replaced only by
-// its own next error, so a host reading the message while another thread fails reads it whole;
-// the slot used longest ago goes to a thread that has none.
-struct TErrorSlot {
-  DWORD thread = 0;
-  std::uint64_t lastUse = 0;
+struct TKeptText {
   std::string text;
+  TKeptText* previous = nullptr;
+  TKeptText* next = nullptr;
 };
 
-class ErrorTextStore {
- public:
-  ErrorTextStore() { InitializeCriticalSection(&lock_); }
-  ~ErrorTextStore() { DeleteCriticalSection(&lock_); }
-  ErrorTextStore(const ErrorTextStore&) = delete;
-  ErrorTextStore& operator=(const ErrorTextStore&) = delete;
+DWORD textSlot = TLS_OUT_OF_INDEXES;
+StateLock* listLock = nullptr;  // made at load, with the slot
+TKeptText* keptTexts = nullptr;
 
-  std::string_view Keep(std::string message) {
-    EnterCriticalSection(&lock_);
-    const DWORD thread = GetCurrentThreadId();
-    TErrorSlot* slot = &slots_[0];
-    for (TErrorSlot& candidate : slots_) {
-      if (candidate.thread == thread) {
-        slot = &candidate;
-        break;
-      }
-      if (candidate.lastUse < slot->lastUse) slot = &candidate;
-    }
-    slot->thread = thread;
-    slot->lastUse = ++uses_;
-    slot->text = std::move(message);
-    const std::string_view kept = slot->text;
-    LeaveCriticalSection(&lock_);
-    return kept;
+void Link(TKeptText* kept) {
+  const StateHold hold(*listLock);
+  kept->next = keptTexts;
+  if (keptTexts != nullptr) keptTexts->previous = kept;
+  keptTexts = kept;
+}
+
+void Unlink(TKeptText* kept) {
+  const StateHold hold(*listLock);
+  if (kept->previous != nullptr) kept->previous->next = kept->next;
+  if (kept->next != nullptr) kept->next->previous = kept->previous;
+  if (keptTexts == kept) keptTexts = kept->next;
+}
+
+// Frees the calling thread's text, keeping the thread's last error code.
+void FreeOwnText() {
+  if (textSlot == TLS_OUT_OF_INDEXES) return;
+  const DWORD lastError = GetLastError();
+  auto* kept = static_cast<TKeptText*>(TlsGetValue(textSlot));
+  if (kept != nullptr) {
+    TlsSetValue(textSlot, nullptr);
+    Unlink(kept);
+    delete kept;
   }
-
- private:
-  CRITICAL_SECTION lock_;
-  std::array<TErrorSlot, 16> slots_;
-  std::uint64_t uses_ = 0;
-};
-
-// Made when the library is loaded, before any entry point can run.
-ErrorTextStore ErrorTexts;
+  SetLastError(lastError);
+}
 
 }  // namespace
 
-std::string_view KeepHostErrorText(std::string message) {
-  return ErrorTexts.Keep(std::move(message));
+void StartHostErrorTexts() {
+  listLock = new (std::nothrow) StateLock;
+  if (listLock != nullptr) textSlot = TlsAlloc();
+}
+
+void StopHostErrorTexts() {
+  if (textSlot != TLS_OUT_OF_INDEXES) {
+    TlsFree(textSlot);
+    textSlot = TLS_OUT_OF_INDEXES;
+  }
+  while (keptTexts != nullptr) {
+    TKeptText* const kept = keptTexts;
+    keptTexts = kept->next;
+    delete kept;
+  }
+  delete listLock;
+  listLock = nullptr;
+}
+
+void DropHostErrorText() {
+  FreeOwnText();
+}
+
+std::string_view KeepHostErrorText(std::string message) noexcept {
+  if (textSlot == TLS_OUT_OF_INDEXES) return kUnexpectedFailure;
+  FreeOwnText();
+  auto* kept = new (std::nothrow) TKeptText{std::move(message)};
+  if (kept == nullptr) return kUnexpectedFailure;
+  Link(kept);
+  TlsSetValue(textSlot, kept);
+  return kept->text;
 }
 
 void RaiseHostError(std::string_view kept) {

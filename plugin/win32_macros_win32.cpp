@@ -51,11 +51,12 @@ void Win32Macros::WinampStop() {
   winamp_.WinampStop();
 }
 TPluginLanguage Win32Macros::CurrentLanguage() {
-  return state_.CurrentLanguage;
+  return state_.CurrentLanguage.Load();
 }
 TPluginLanguage Win32Macros::GetPluginLanguage() {
-  state_.CurrentLanguage = ReadPluginLanguage();
-  return state_.CurrentLanguage;
+  const TPluginLanguage language = ReadPluginLanguage();
+  state_.CurrentLanguage.Store(language);
+  return language;
 }
 
 std::string Win32Macros::DaysToNewYear() {
@@ -75,7 +76,7 @@ std::string Win32Macros::GetVideoAdapterName() {
   return tbp::GetVideoAdapterName();
 }
 std::string Win32Macros::GetCPUFrequency() {
-  return tbp::GetCPUFrequency();
+  return tbp::GetCPUFrequency(state_.priorityRaise);
 }
 std::string Win32Macros::GetCPUName() {
   return tbp::GetCPUName();

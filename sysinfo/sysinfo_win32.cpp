@@ -28,28 +28,34 @@ constexpr DWORD kSettlingWaitMs = 10;
 constexpr DWORD kMeasuringWaitMs = 500;
 
 // Raises the process to real-time class and the thread to time-critical; puts back the thread's
-// priority, then the process's class, when it goes out of scope.
+// priority, then the process's class, when it goes out of scope. The class is shared by every
+// thread of the process: only the first of overlapping measurements saves it and only the last
+// puts it back, under the lock so that a raise cannot slip between the last one's count and its
+// putting back. Each thread keeps and puts back its own priority.
 class RaisedPriority {
  public:
-  RaisedPriority()
-      : process_(GetCurrentProcess()),
-        thread_(GetCurrentThread()),
-        savedClass_(GetPriorityClass(process_)),
-        savedPriority_(GetThreadPriority(thread_)) {
-    SetPriorityClass(process_, REALTIME_PRIORITY_CLASS);
+  explicit RaisedPriority(Shared<TPriorityRaise>& raise)
+      : raise_(raise), thread_(GetCurrentThread()), savedPriority_(GetThreadPriority(thread_)) {
+    raise_.Change([](TPriorityRaise& shared) {
+      if (shared.measurements++ == 0) {
+        shared.classBefore = GetPriorityClass(GetCurrentProcess());
+        SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS);
+      }
+    });
     SetThreadPriority(thread_, THREAD_PRIORITY_TIME_CRITICAL);
   }
   ~RaisedPriority() {
     SetThreadPriority(thread_, savedPriority_);
-    SetPriorityClass(process_, savedClass_);
+    raise_.Change([](TPriorityRaise& shared) {
+      if (--shared.measurements == 0) SetPriorityClass(GetCurrentProcess(), shared.classBefore);
+    });
   }
   RaisedPriority(const RaisedPriority&) = delete;
   RaisedPriority& operator=(const RaisedPriority&) = delete;
 
  private:
-  HANDLE process_;  // pseudo handles: nothing to close
-  HANDLE thread_;
-  DWORD savedClass_;
+  Shared<TPriorityRaise>& raise_;
+  HANDLE thread_;  // a pseudo handle: nothing to close
   int savedPriority_;
 };
 
@@ -67,20 +73,28 @@ static_assert(offsetof(TShortDisplayDevice, StateFlags) == offsetof(DISPLAY_DEVI
 
 }  // namespace
 
-std::string GetWindowsName(std::optional<TOSVersion>& cachedVersion, std::string_view servicePack) {
-  if (!cachedVersion) cachedVersion = FreshVersionQuery().value_or(TOSVersion{});
-  return WindowsName(*cachedVersion, FreshVersionQuery, servicePack);
+std::string GetWindowsName(Shared<std::optional<TOSVersion>>& cachedVersion,
+                           std::string_view servicePack) {
+  std::optional<TOSVersion> cached = cachedVersion.Load();
+  if (!cached) {
+    const TOSVersion fresh = FreshVersionQuery().value_or(TOSVersion{});
+    cached = cachedVersion.Change([&](std::optional<TOSVersion>& kept) {
+      if (!kept) kept = fresh;
+      return kept;
+    });
+  }
+  return WindowsName(*cached, FreshVersionQuery, servicePack);
 }
 
 namespace {
 
 // Time-stamp-counter ticks over a 500 ms wait in MHz; 0.0 when the processor cannot be
 // measured.
-double MeasureCPUSpeed() {
+double MeasureCPUSpeed(Shared<TPriorityRaise>& priorityRaise) {
   if (!HasCPUID() || !HasTimeStampCounter()) return 0.0;
   std::uint64_t ticks = 0;
   {
-    const RaisedPriority raised;
+    const RaisedPriority raised(priorityRaise);
     SleepEx(kSettlingWaitMs, FALSE);
     const std::uint64_t first = ReadTimeStampTicks();
     SleepEx(kMeasuringWaitMs, FALSE);
@@ -91,8 +105,8 @@ double MeasureCPUSpeed() {
 
 }  // namespace
 
-std::string GetCPUFrequency() {
-  return ClockText(MeasureCPUSpeed());
+std::string GetCPUFrequency(Shared<TPriorityRaise>& priorityRaise) {
+  return ClockText(MeasureCPUSpeed(priorityRaise));
 }
 
 std::string GetRAMSize() {

@@ -9,10 +9,12 @@ namespace {
 constexpr char kEndOfFile = 26;  // Ctrl-Z
 }  // namespace
 
-PlaylistLineReader::PlaylistLineReader(IPlaylistSource& source, std::size_t chunkSize)
+PlaylistLineReader::PlaylistLineReader(IPlaylistSource& source, std::size_t chunkSize,
+                                       std::uint64_t scanLimit)
     : source_(source),
       chunkSize_(std::clamp<std::size_t>(chunkSize, 1, kChunkSize)),
-      buffer_(std::make_unique_for_overwrite<char[]>(kChunkSize + kMaxLineBytes + 1)) {}
+      scanLimit_(std::min(scanLimit, kMaxScannedBytes)),
+      buffer_(std::make_unique_for_overwrite<char[]>(kChunkSize + kMaxLineBytes + 2)) {}
 
 bool PlaylistLineReader::Fill() {
   if (sourceDone_) return false;
@@ -22,10 +24,11 @@ bool PlaylistLineReader::Fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  const std::uint64_t budget = kMaxScannedBytes - scanned_;
+  const std::uint64_t budget = scanLimit_ - scanned_;
   const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(chunkSize_, budget));
   if (room == 0) {
     sourceDone_ = true;
+    capped_ = GoesOnPastTheLimit(buffer_.get() + end_);
     return false;
   }
   char* const fresh = buffer_.get() + end_;
@@ -47,6 +50,15 @@ bool PlaylistLineReader::Fill() {
   return true;
 }
 
+bool PlaylistLineReader::GoesOnPastTheLimit(char* spare) {
+  const std::optional<std::size_t> read = source_.Read(spare, 1);
+  if (!read) {
+    failed_ = true;
+    return false;
+  }
+  return *read > 0 && *spare != kEndOfFile;
+}
+
 bool PlaylistLineReader::SkipRestOfLine() {
   for (;;) {
     const char* const start = buffer_.get() + begin_;
@@ -63,9 +75,10 @@ bool PlaylistLineReader::SkipRestOfLine() {
 
 std::string_view PlaylistLineReader::TakeLine(std::size_t length, std::size_t consumed) {
   const char* const start = buffer_.get() + begin_;
-  lastLineCut_ = length > kMaxLineBytes;
+  const std::size_t counted = length > 0 && start[length - 1] == '\r' ? length - 1 : length;
+  lastLineCut_ = counted > kMaxLineBytes;
   begin_ += consumed;
-  return std::string_view(start, std::min(length, kMaxLineBytes));
+  return std::string_view(start, lastLineCut_ ? kMaxLineBytes : length);
 }
 
 std::optional<std::string_view> PlaylistLineReader::NextLineSlow() {
@@ -84,12 +97,17 @@ std::optional<std::string_view> PlaylistLineReader::NextLineSlow() {
       return TakeLine(length, length + 1);
     }
     searched = end_ - begin_;
-    if (searched > kMaxLineBytes) {
-      // Longer than any line is kept: give its start, pass over the rest on the next call.
+    if (searched > kMaxLineBytes + 1) {
+      // Longer than any line is kept, even without the carriage return that may end it: give
+      // its start, pass over the rest on the next call.
       skippingRest_ = true;
       return TakeLine(searched, 0);
     }
-    if (!Fill()) return TakeLine(end_ - begin_, end_ - begin_);
+    if (!Fill()) {
+      // A line that runs into the scan limit may end anyhow beyond it: it is not given.
+      if (capped_) return std::nullopt;
+      return TakeLine(end_ - begin_, end_ - begin_);
+    }
   }
 }
 
@@ -105,10 +123,10 @@ std::string TitleFromCommentLine(std::string_view line) {
   return std::string(line.substr(comma + 1));
 }
 
-std::string PlaylistTitle(IPlaylistSource& source, std::int32_t position) {
-  PlaylistLineReader reader(source);
+std::string PlaylistTitle(IPlaylistSource& source, std::int32_t position, std::uint64_t scanLimit) {
+  PlaylistLineReader reader(source, PlaylistLineReader::kChunkSize, scanLimit);
   std::string kept;  // the last comment line read, as it stands; at most one line's worth
-  kept.reserve(PlaylistLineReader::kMaxLineBytes);
+  kept.reserve(PlaylistLineReader::kMaxLineBytes + 1);
   std::int32_t count = 0;
   while (count < position) {
     const auto line = reader.NextLine();
@@ -119,13 +137,16 @@ std::string PlaylistTitle(IPlaylistSource& source, std::int32_t position) {
       ++count;
     }
   }
-  if (reader.Failed()) return {};
+  // Stopped before the entry by a failure or by the scan limit: the entry, and so its title,
+  // is unknown.
+  if (reader.Failed() || reader.Capped()) return {};
   return TitleFromCommentLine(LineText(kept));
 }
 
-std::optional<std::string> PlaylistFileName(IPlaylistSource& source, std::int32_t position) {
+std::optional<std::string> PlaylistFileName(IPlaylistSource& source, std::int32_t position,
+                                            std::uint64_t scanLimit) {
   if (position < 1) return std::nullopt;
-  PlaylistLineReader reader(source);
+  PlaylistLineReader reader(source, PlaylistLineReader::kChunkSize, scanLimit);
   std::int32_t count = 0;
   while (const auto line = reader.NextLine()) {
     if (IsCommentLine(*line)) continue;

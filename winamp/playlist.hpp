@@ -30,9 +30,11 @@ class IPlaylistSource {
 // - a line ends at a line feed (or at the end of the file).
 // The source is read in chunks, and only as far as the lines asked for. Whatever the file
 // holds, the reader's memory is fixed (one chunk and one line's worth): of a line longer than
-// kMaxLineBytes only the first kMaxLineBytes are given, marked as cut. It reads at most
-// kMaxScannedBytes of the file; what lies beyond counts as past its end. A failed read ends
-// the file too, and is reported by Failed().
+// kMaxLineBytes, not counting the carriage return that ends it, only the first kMaxLineBytes
+// are given, marked as cut. It reads at most scanLimit bytes of the file (and one more, to tell
+// whether the file goes on): a file that goes on past them is capped there, and the line that
+// runs into the cap is not given (unless it is already known to be cut), as nothing after it
+// is. A failed read ends the file too, and is reported by Failed().
 class PlaylistLineReader {
  public:
   static constexpr std::size_t kChunkSize = 64 * 1024;
@@ -42,7 +44,8 @@ class PlaylistLineReader {
   // this much takes some tens of milliseconds.
   static constexpr std::uint64_t kMaxScannedBytes = 32u * 1024 * 1024;
 
-  explicit PlaylistLineReader(IPlaylistSource& source, std::size_t chunkSize = kChunkSize);
+  explicit PlaylistLineReader(IPlaylistSource& source, std::size_t chunkSize = kChunkSize,
+                              std::uint64_t scanLimit = kMaxScannedBytes);
 
   // The next line as it stands in the file, carriage returns still in it (LineText drops
   // them); it starts with a byte above 32. Valid until the next call. None at the end.
@@ -69,6 +72,9 @@ class PlaylistLineReader {
   // Whether a read of the source failed; the lines before the failure were given.
   bool Failed() const { return failed_; }
 
+  // Whether the reading stopped at the scan limit with more of the file after it.
+  bool Capped() const { return capped_; }
+
  private:
   // Bytes of value 32 or less, skipped before each line.
   static bool IsSkipped(char byte) { return static_cast<unsigned char>(byte) <= 32; }
@@ -76,21 +82,27 @@ class PlaylistLineReader {
   std::optional<std::string_view> NextLineSlow();
   // Passes over the rest of a cut line, up to and including its line feed.
   bool SkipRestOfLine();
-  // Gives the line from begin_ of `length` bytes (cut to kMaxLineBytes) and moves past it.
+  // Gives the line from begin_ of `length` bytes (cut to kMaxLineBytes when it is longer, its
+  // ending carriage return not counted) and moves `consumed` bytes on.
   std::string_view TakeLine(std::size_t length, std::size_t consumed);
 
   // Moves the unread bytes to the front and reads one more chunk after them. False when
   // nothing more could be added.
   bool Fill();
+  // At the scan limit: whether the file goes on (a byte other than Ctrl-Z follows).
+  bool GoesOnPastTheLimit(char* spare);
 
   IPlaylistSource& source_;
   std::size_t chunkSize_;
-  std::unique_ptr<char[]> buffer_;  // chunk + one line and a byte: a line is decided in it
-  std::size_t begin_ = 0;           // first unread byte
-  std::size_t end_ = 0;             // end of the bytes read so far
-  std::uint64_t scanned_ = 0;       // bytes read from the source
+  std::uint64_t scanLimit_;
+  // chunk + one line with its carriage return + a byte: a line is decided in it
+  std::unique_ptr<char[]> buffer_;
+  std::size_t begin_ = 0;      // first unread byte
+  std::size_t end_ = 0;        // end of the bytes read so far
+  std::uint64_t scanned_ = 0;  // bytes read from the source
   bool sourceDone_ = false;
   bool failed_ = false;
+  bool capped_ = false;
   bool lastLineCut_ = false;
   bool skippingRest_ = false;  // the bytes up to the next line feed belong to a cut line
 };
@@ -109,13 +121,18 @@ std::string TitleFromCommentLine(std::string_view line);
 
 // The title of the entry at the 1-based position: from the last comment line read before that
 // entry line (or before the end, for a position past the last entry). Empty for positions
-// below 1, when no comment line came first, and when the file failed while being read.
-std::string PlaylistTitle(IPlaylistSource& source, std::int32_t position);
+// below 1, when no comment line came first, when the file failed while being read, and when
+// the scan limit came before the entry: what lies beyond is unknown, so no line before the limit
+// is taken for the title.
+std::string PlaylistTitle(IPlaylistSource& source, std::int32_t position,
+                          std::uint64_t scanLimit = PlaylistLineReader::kMaxScannedBytes);
 
-// The entry line at the 1-based position; none when there is no such entry, when the entry
-// line was cut (no path the system opens is that long), or when the file failed while being
-// read.
-std::optional<std::string> PlaylistFileName(IPlaylistSource& source, std::int32_t position);
+// The entry line at the 1-based position; none when there is no such entry before the scan
+// limit, when the entry line was cut (no path the system opens is that long), or when the file
+// failed while being read.
+std::optional<std::string> PlaylistFileName(
+    IPlaylistSource& source, std::int32_t position,
+    std::uint64_t scanLimit = PlaylistLineReader::kMaxScannedBytes);
 
 // Winamp's folder from its uninstall command line: one leading double quote removed, then cut
 // back to the last backslash (kept). Empty when no backslash is left.

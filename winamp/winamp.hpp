@@ -6,12 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "common/state_lock.hpp"
 #include "winamp/winamp_status.hpp"
 
 namespace tbp {
 
 // The player window that last let a query run out of time, and since when (the system's
-// millisecond tick count). It outlives calls: the plug-in keeps one for every link it makes.
+// millisecond tick count). It outlives calls: the plug-in keeps one, shared by the links of all
+// threads.
 struct TUnansweredPlayer {
   std::uintptr_t window = 0;
   std::uint32_t since = 0;
@@ -26,7 +28,8 @@ class WinampLink {
   static constexpr std::uint32_t kCallBudgetMs = 1000;
   static constexpr std::uint32_t kUnansweredSpanMs = 5000;
 
-  explicit WinampLink(TUnansweredPlayer& unanswered, std::uint32_t budgetMs = kCallBudgetMs);
+  explicit WinampLink(Shared<TUnansweredPlayer>& unanswered,
+                      std::uint32_t budgetMs = kCallBudgetMs);
 
   bool IsWinampRunning();
   std::int32_t GetWinampStatus();
@@ -45,7 +48,7 @@ class WinampLink {
   std::int32_t Query(std::int32_t code);
   void Post(TWinampButton button);
 
-  TUnansweredPlayer& unanswered_;
+  Shared<TUnansweredPlayer>& unanswered_;
   std::uint32_t start_;
   std::uint32_t budgetMs_;
 };
@@ -66,10 +69,18 @@ struct TSavedPlaylistAttributes {
   std::uint32_t attributes = kUnreadPlaylistAttributes;
 };
 
-// Remembers the playlist file's attributes and clears them.
-TSavedPlaylistAttributes ClearPlaylistAttributes();
+// The playlist file whose attributes are guarded: Winamp's folder and "Winamp.m3u"; empty when
+// Winamp's folder is not found.
+std::string PlaylistAttributesPath();
 
-// Puts the remembered attributes back on the very file they were read from.
+// Remembers the attributes of the file at the path and clears them. Remembers nothing and
+// touches nothing when the path names no ordinary file: nothing there, a folder, or a symbolic
+// link or junction, whose attributes belong to something else.
+TSavedPlaylistAttributes ClearPlaylistAttributes(const std::string& path);
+
+// Puts the remembered attributes back on the file they were read from, when its path still
+// names an ordinary file (the player may have written it anew); not on a folder, a symbolic link
+// or a junction that took its place.
 void RestorePlaylistAttributes(const TSavedPlaylistAttributes& saved);
 
 }  // namespace tbp

@@ -2,8 +2,10 @@
 #include <windows.h>
 
 #include <span>
+#include <string_view>
 
 #include "common/registry.hpp"
+#include "common/text.hpp"
 #include "common/win32_helpers.hpp"
 #include "winamp/playlist.hpp"
 #include "winamp/winamp.hpp"
@@ -65,18 +67,79 @@ std::optional<std::string> PlaylistPathToRead(WinampLink& link) {
   return path;
 }
 
+// The path the system gives for an open file or folder, links resolved (GetFinalPathNameByHandle,
+// which Windows before Vista lacks); none when it cannot tell.
+std::optional<std::string> FinalPath(HANDLE handle) {
+  using TFinalPath = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
+  const auto finalPath = reinterpret_cast<TFinalPath>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
+  if (finalPath == nullptr) return std::nullopt;
+  std::string path(MAX_PATH, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD length = finalPath(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+    if (length == 0) return std::nullopt;
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.assign(length, '\0');  // the size it needs, with the terminating zero
+  }
+  return std::nullopt;
+}
+
+// Whether the open file is the entry of that name in the folder, rather than a file a link there
+// leads to. Wine shows a Unix symbolic link as the file it leads to, not as a reparse point;
+// the final path still tells them apart. True where the system cannot say.
+bool NamesItself(HANDLE file, const std::string& path) {
+  const auto backslash = path.rfind('\\');
+  if (backslash == std::string::npos) return true;
+  const std::string folderPath = path.substr(0, backslash + 1);
+  const std::string_view name = std::string_view(path).substr(backslash + 1);
+  const UniqueHandle folder(CreateFileA(folderPath.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                        nullptr));
+  if (!folder.IsValid()) return true;
+  const auto finalFile = FinalPath(file);
+  auto finalFolder = FinalPath(folder.Get());
+  if (!finalFile || !finalFolder) return true;
+  if (finalFolder->empty() || finalFolder->back() != '\\') *finalFolder += '\\';
+  // File names compare without regard to case.
+  return finalFile->size() == finalFolder->size() + name.size() &&
+         finalFile->compare(0, finalFolder->size(), *finalFolder) == 0 &&
+         UpperAscii(std::string_view(*finalFile).substr(finalFolder->size())) == UpperAscii(name);
+}
+
+// Whether the path names an ordinary file itself: not a folder, and not a symbolic link or a
+// junction, which lead elsewhere. The path is opened as what it names, without following a link.
+bool IsOrdinaryFile(const std::string& path) {
+  const UniqueHandle file(CreateFileA(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.IsValid()) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file.Get(), &info)) return false;
+  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return false;
+  }
+  return NamesItself(file.Get(), path);
+}
+
 }  // namespace
 
-WinampLink::WinampLink(TUnansweredPlayer& unanswered, std::uint32_t budgetMs)
+WinampLink::WinampLink(Shared<TUnansweredPlayer>& unanswered, std::uint32_t budgetMs)
     : unanswered_(unanswered), start_(GetTickCount()), budgetMs_(budgetMs) {}
 
 std::uintptr_t WinampLink::FindWinampWindow() {
   const auto window = reinterpret_cast<std::uintptr_t>(FindWindowA(kWinampWindowClass, nullptr));
-  if (window != 0 && window == unanswered_.window) {
-    if (GetTickCount() - unanswered_.since < kUnansweredSpanMs) return 0;
-    unanswered_ = {};
-  }
-  return window;
+  if (window == 0) return 0;
+  const bool leftAlone = unanswered_.Change([window](TUnansweredPlayer& unanswered) {
+    if (window != unanswered.window) return false;
+    if (GetTickCount() - unanswered.since < kUnansweredSpanMs) return true;
+    unanswered = {};
+    return false;
+  });
+  return leftAlone ? 0 : window;
 }
 
 // The reply to a query; 0 when there is no window or it did not answer within what is left of
@@ -89,7 +152,7 @@ std::int32_t WinampLink::Query(std::int32_t code) {
   DWORD_PTR reply = 0;
   if (left == 0 || SendMessageTimeoutA(AsWindow(window), WM_USER, 0, static_cast<LPARAM>(code),
                                        SMTO_ABORTIFHUNG | SMTO_BLOCK, left, &reply) == 0) {
-    unanswered_ = {window, GetTickCount()};
+    unanswered_.Store({window, GetTickCount()});
     return 0;
   }
   return static_cast<std::int32_t>(reply);
@@ -173,18 +236,22 @@ std::optional<std::string> GetPlaylistFileName(WinampLink& link, std::int32_t po
   return PlaylistFileName(file, position);
 }
 
-TSavedPlaylistAttributes ClearPlaylistAttributes() {
+std::string PlaylistAttributesPath() {
   const std::string folder = GetWinampFolder();
-  if (folder.empty()) return {};
-  TSavedPlaylistAttributes saved{PlaylistPath(folder), kUnreadPlaylistAttributes};
-  saved.attributes = GetFileAttributesA(saved.path.c_str());
-  // Clears every attribute that can be set; a missing file is no error.
-  SetFileAttributesA(saved.path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return folder.empty() ? std::string() : PlaylistPath(folder);
+}
+
+TSavedPlaylistAttributes ClearPlaylistAttributes(const std::string& path) {
+  if (path.empty() || !IsOrdinaryFile(path)) return {path, kUnreadPlaylistAttributes};
+  TSavedPlaylistAttributes saved{path, GetFileAttributesA(path.c_str())};
+  // Clears every attribute that can be set.
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   return saved;
 }
 
 void RestorePlaylistAttributes(const TSavedPlaylistAttributes& saved) {
   if (saved.path.empty() || saved.attributes == kUnreadPlaylistAttributes) return;
+  if (!IsOrdinaryFile(saved.path)) return;
   SetFileAttributesA(saved.path.c_str(), saved.attributes);
 }
 

@@ -164,7 +164,7 @@ TEST(Concurrent, ThreadsCallingAtOnceGetTheirOwnAnswers) {
 }
 
 // A host whose provider calls back into the plug-in on the same thread, in the middle of a call:
-// the inner call runs (the thread has the turn already) and the outer one then completes.
+// the inner call runs and the outer one then completes.
 TEST(Concurrent, ProviderCallingBackIntoThePluginGoesOn) {
   PluginLibrary plugin(PluginPath());
   plugin.Initialize();

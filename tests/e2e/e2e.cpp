@@ -19,6 +19,39 @@ std::string ToolPath(std::string_view exeName) {
   return BuildFolder() + std::string(exeName);
 }
 
+namespace {
+// A thread owns its body and frees it when the body returns.
+DWORD WINAPI RunOwnedBody(void* body) {
+  auto* const owned = static_cast<std::function<void()>*>(body);
+  (*owned)();
+  delete owned;
+  return 0;
+}
+}  // namespace
+
+bool AllFinishWithin(DWORD limitMs, std::vector<std::function<void()>> bodies) {
+  std::vector<HANDLE> threads;
+  for (std::function<void()>& body : bodies) {
+    auto* const owned = new std::function<void()>(std::move(body));
+    const HANDLE thread = CreateThread(nullptr, 0, RunOwnedBody, owned, 0, nullptr);
+    if (thread == nullptr) {
+      delete owned;
+      for (const HANDLE started : threads) CloseHandle(started);
+      throw std::runtime_error("cannot start a thread");
+    }
+    threads.push_back(thread);
+  }
+  const DWORD start = GetTickCount();
+  bool finished = true;
+  for (const HANDLE thread : threads) {
+    const DWORD spent = GetTickCount() - start;
+    const DWORD left = spent < limitMs ? limitMs - spent : 0;
+    if (WaitForSingleObject(thread, left) != WAIT_OBJECT_0) finished = false;
+    CloseHandle(thread);
+  }
+  return finished;
+}
+
 TempFolder::TempFolder() {
   char base[MAX_PATH] = {};
   GetTempPathA(MAX_PATH, base);

@@ -3,9 +3,11 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/plugin_library_win32.hpp"
 
@@ -46,6 +48,12 @@ inline constexpr char kLanguageValue[] = "OVPluginLanguage";
 
 // Runs a command line and waits for it; its exit code.
 DWORD RunAndWait(const std::string& commandLine, DWORD timeoutMs = 60000);
+
+// A watchdog for calls that may hang: runs each body on a thread of its own and waits at most
+// limitMs for all of them to end. False when one did not: the threads still running are left
+// where they hang and never waited for again, so the caller fails the test and leaks whatever
+// they use (a PluginLibrary included, so that the library stays loaded under them).
+bool AllFinishWithin(DWORD limitMs, std::vector<std::function<void()>> bodies);
 
 // Checks of macro answers whose exact text depends on the machine.
 inline bool AllDigits(const std::string& text) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -88,6 +89,134 @@ TEST_F(WinampPlaylistAttributes, UnloadingWithoutFinalizePutsThemBack) {
   plugin.reset();  // FreeLibrary without TBP_Finalize
   EXPECT_EQ(AttributesA(), originalA_) << std::hex << AttributesA();
   EXPECT_EQ(AttributesB(), originalB_) << std::hex << AttributesB();
+}
+
+// Wine's names and programs: Wine makes no symbolic link through CreateSymbolicLink, shows a
+// Unix symbolic link as the file it leads to, and deletes that file rather than the link; a
+// Unix program does both, and a Wine program starts one as it starts any program.
+template <typename F>
+F WineExport(const char* name) {
+  return reinterpret_cast<F>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name)));
+}
+
+bool IsWine() {
+  return WineExport<void*>("wine_get_unix_file_name") != nullptr;
+}
+
+std::string UnixName(const std::string& path) {
+  const auto unixName = WineExport<char*(CDECL*)(const WCHAR*)>("wine_get_unix_file_name");
+  const std::wstring wide(path.begin(), path.end());  // the test folders' names are ASCII
+  char* const name = unixName(wide.c_str());
+  if (name == nullptr) throw std::runtime_error("no Unix name for " + path);
+  std::string text(name);
+  HeapFree(GetProcessHeap(), 0, name);
+  return text;
+}
+
+bool IsListed(const std::string& path) {
+  WIN32_FIND_DATAA entry;
+  const HANDLE find = FindFirstFileA(path.c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  return true;
+}
+
+// Starts the Unix program with the arguments, then waits until `done` holds (10 s at most).
+void RunUnixProgram(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::function<bool()>& done) {
+  const auto dosName = WineExport<WCHAR*(CDECL*)(const char*)>("wine_get_dos_file_name");
+  WCHAR* const wide = dosName(program.c_str());
+  ASSERT_NE(wide, nullptr) << program;
+  const std::string dosProgram(wide, wide + lstrlenW(wide));  // an ASCII path
+  HeapFree(GetProcessHeap(), 0, wide);
+  std::string command = Quoted(dosProgram);
+  for (const std::string& argument : arguments) command += " " + Quoted(argument);
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &process))
+      << command;
+  if (process.hThread != nullptr) CloseHandle(process.hThread);
+  if (process.hProcess != nullptr) CloseHandle(process.hProcess);
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    ASSERT_LT(GetTickCount() - start, 10000u) << command << " did not do its work";
+    Sleep(20);
+  }
+}
+
+// Makes `link` a symbolic link to the file `target`, and removes it again.
+void MakeFileLink(const std::string& link, const std::string& target) {
+  if (!IsWine()) {
+    ASSERT_TRUE(CreateSymbolicLinkA(link.c_str(), target.c_str(), 0)) << GetLastError();
+    return;
+  }
+  RunUnixProgram("/bin/ln", {"-s", UnixName(target), UnixName(link)},
+                 [&] { return IsListed(link); });
+}
+
+void RemoveFileLink(const std::string& link) {
+  if (!IsWine()) {
+    ASSERT_TRUE(DeleteFileA(link.c_str())) << GetLastError();
+    return;
+  }
+  RunUnixProgram("/bin/rm", {UnixName(link)}, [&] { return !IsListed(link); });
+}
+
+// Between start and stop the playlist's path comes to name something else: the attributes go
+// back only onto an ordinary file there (one the player wrote anew included), never onto the
+// file a link leads to or onto a folder.
+TEST_F(WinampPlaylistAttributes, PutBackOnlyOntoAnOrdinaryFileAtThePath) {
+  const std::string other = folderA_.File("other.m3u");
+  const struct {
+    const char* what;
+    bool folder;  // a folder at the path
+    bool link;    // a link at the path to `other`
+    bool putBack;
+  } rows[] = {
+      {"a file written anew", false, false, true},
+      {"a link to another file", false, true, false},
+      {"a folder", true, false, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    WriteBytes(other, "#EXTM3U\r\n");
+    const DWORD otherBefore = GetFileAttributesA(other.c_str());
+    PluginLibrary plugin(PluginPath());
+    plugin.Initialize();
+    ASSERT_TRUE(DeleteFileA(playlistA_.c_str()));
+    if (row.folder) {
+      ASSERT_TRUE(CreateDirectoryA(playlistA_.c_str(), nullptr));
+    } else if (row.link) {
+      ASSERT_NO_FATAL_FAILURE(MakeFileLink(playlistA_, other));
+    } else {
+      WriteBytes(playlistA_, "#EXTM3U\r\n");
+    }
+    const DWORD atPathBefore = GetFileAttributesA(playlistA_.c_str());
+    plugin.Finalize();
+    const DWORD atPath = GetFileAttributesA(playlistA_.c_str());
+    if (row.putBack) {
+      EXPECT_EQ(atPath, originalA_) << std::hex << atPath;
+    } else {
+      EXPECT_EQ(atPath, atPathBefore) << std::hex << atPath;
+      EXPECT_EQ(GetFileAttributesA(other.c_str()), otherBefore);
+    }
+    // The playlist as the next row starts with it.
+    SetFileAttributesA(other.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (row.link) {
+      ASSERT_NO_FATAL_FAILURE(RemoveFileLink(playlistA_));
+    } else {
+      SetFileAttributesA(playlistA_.c_str(), FILE_ATTRIBUTE_NORMAL);
+      ASSERT_TRUE(row.folder ? RemoveDirectoryA(playlistA_.c_str())
+                             : DeleteFileA(playlistA_.c_str()))
+          << GetLastError();
+    }
+    ASSERT_FALSE(IsListed(playlistA_));
+    WriteBytes(playlistA_, "#EXTM3U\r\n");
+    ASSERT_TRUE(SetFileAttributesA(playlistA_.c_str(), kProtective));
+  }
 }
 
 // Writes `tail` after `zeros` zero bytes, leaving them as a hole where the file system can.
@@ -216,6 +345,16 @@ TEST(WinampPlaylistLimits, OversizedOrUnreadablePlaylistBreaksNoMacro) {
   const std::string entry = lastEntry + "\r\n";
   constexpr std::uint64_t kScanBound = 32u << 20;  // bytes the reader scans at most per call
   const std::string longTitle(5000, 'T');
+  const std::string titleLine = "#EXTINF:1,Song\r\n";
+  // 300,000 entries of 117 bytes, as Winamp writes them for a music folder: about 35 MB; the
+  // scanned bytes end in entry 286,791, so entry 290,000 lies past them.
+  std::string manyEntries;
+  manyEntries.reserve(300000 * 117);
+  for (int i = 1; i <= 300000; ++i) {
+    const std::string number = std::to_string(1000000 + i).substr(1);
+    manyEntries += "#EXTINF:215,Artist of the Collection - Entry " + number + "\r\n";
+    manyEntries += "C:\\Music\\Artist of the Collection\\Album Title\\" + number + " Entry.mp3\r\n";
+  }
 
   const struct {
     const char* what;
@@ -241,6 +380,16 @@ TEST(WinampPlaylistLimits, OversizedOrUnreadablePlaylistBreaksNoMacro) {
        kIncorrectTrack},
       {"a read that fails after the title line", 0, "#EXTINF:1,Song\r\n", true, 0, 1, "",
        kIncorrectTrack},
+      {"the scanned bytes end inside the title line: no title cut there",
+       kScanBound - std::strlen("#EXTINF:1,So"), entry, false, 0, 1, "", kIncorrectTrack},
+      {"the scanned bytes end inside the path line: no path cut there (one that names a file)",
+       kScanBound - titleLine.size() - song.size(), titleLine + song + ".old\r\n", false, 0, 1, "",
+       kIncorrectTrack},
+      {"the player at entry 290,000 of 300,000, past the scanned bytes: no earlier entry's title",
+       0, manyEntries, false, 289999, 290000, "", kIncorrectTrack},
+      {"a path line of 4,096 bytes ending in CR LF is kept (the path, then carriage returns)", 0,
+       titleLine + song + std::string(4096 - song.size(), '\r') + "\r\n", false, 0, 1, "Song",
+       "Tagged"},
   };
 
   ScopedUninstall uninstall(UninstallerIn(folder.path()));

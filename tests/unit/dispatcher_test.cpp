@@ -295,6 +295,62 @@ TEST(ExecMacro, ProviderExceptionPassesAfterTheProvidersAreReleased) {
   }
 }
 
+TEST(ExecMacro, ProviderExceptionFromAddRefOrReleaseGivesBackWhatWasTaken) {
+  // A provider whose AddRef, Release or GetText hands the dispatcher the host's own exception,
+  // with the provider's code; its Release counts the reference as given back first.
+  struct RaisingProvider : FakeProvider {
+    using FakeProvider::FakeProvider;
+    std::uint32_t code = 0;
+    const char* raises = "";
+    std::uint32_t TBP_STDCALL AddRef() override {
+      if (std::string_view(raises) == "AddRef") throw ProviderException{{code, 1, 0, {}}};
+      return FakeProvider::AddRef();
+    }
+    std::uint32_t TBP_STDCALL Release() override {
+      const std::uint32_t left = FakeProvider::Release();
+      if (std::string_view(raises) == "Release") throw ProviderException{{code, 1, 0, {}}};
+      return left;
+    }
+    std::int32_t TBP_STDCALL GetText(std::int32_t index, char* buffer, std::int32_t size) override {
+      if (std::string_view(raises) == "GetText") throw ProviderException{{code, 1, 0, {}}};
+      return FakeProvider::GetText(index, buffer, size);
+    }
+  };
+  const struct {
+    const char* what;
+    const char* resultRaises;
+    const char* paramsRaises;
+    std::uint32_t passed;  // the code that reaches the host: 1 the result provider's, 2 the other
+    int paramAddRefs;
+    int setTextCalls;
+  } rows[] = {
+      {"result AddRef", "AddRef", "", 1, 0, 0},
+      {"params AddRef", "", "AddRef", 2, 1, 0},
+      {"result Release", "Release", "", 1, 1, 1},
+      {"params Release", "", "Release", 2, 1, 1},
+      {"both Release: the first passes", "Release", "Release", 1, 1, 1},
+      {"GetText, then Release: the one on its way passes", "Release", "GetText", 2, 1, 0},
+  };
+  for (const auto& row : rows) {
+    RaisingProvider result, params(std::vector<std::string>{"2"});
+    result.code = 1;
+    params.code = 2;
+    result.raises = row.resultRaises;
+    params.raises = row.paramsRaises;
+    RecordingSystem system;
+    try {
+      ExecMacro("LYRIC", 5, &result, &params, system);
+      ADD_FAILURE() << row.what << ": the exception did not pass";
+    } catch (const ProviderException& passed) {
+      EXPECT_EQ(passed.raised.code, row.passed) << row.what;
+    }
+    EXPECT_EQ(result.references, 0) << row.what;
+    EXPECT_EQ(params.references, 0) << row.what;
+    EXPECT_EQ(params.addRefs, row.paramAddRefs) << row.what;
+    EXPECT_EQ(result.setTextCalls, row.setTextCalls) << row.what;
+  }
+}
+
 TEST(GetMacroParam, FollowsTheScratchBufferRules) {
   FakeProvider provider({"0123456789", "abcd", std::string("a\0b", 3)});
   MacroParams params(&provider);

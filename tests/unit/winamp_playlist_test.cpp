@@ -214,16 +214,85 @@ TEST(PlaylistLineReader, MemoryAndScanStayBoundedWhateverTheFileHolds) {
       return size;
     }
   };
+  // The scanned bytes, and one more that tells whether the file goes on.
+  constexpr std::uint64_t kBound = PlaylistLineReader::kMaxScannedBytes + 1;
   for (const char fill : {'\0', 'x', '\n', '#'}) {
     EndlessSource title(fill);
-    PlaylistTitle(title, 1000000);
-    EXPECT_LE(title.handed, PlaylistLineReader::kMaxScannedBytes) << int(fill);
+    EXPECT_EQ(PlaylistTitle(title, 1000000), "") << int(fill);
+    EXPECT_LE(title.handed, kBound) << int(fill);
     EndlessSource file(fill);
-    PlaylistFileName(file, 1000000);
-    EXPECT_LE(file.handed, PlaylistLineReader::kMaxScannedBytes) << int(fill);
+    EXPECT_EQ(PlaylistFileName(file, 1000000), std::nullopt) << int(fill);
+    EXPECT_LE(file.handed, kBound) << int(fill);
   }
+  // One endless comment line: the limit comes before any entry.
   EndlessSource longTitle('#');
-  EXPECT_EQ(PlaylistTitle(longTitle, 1).size(), PlaylistLineReader::kMaxLineBytes);
+  EXPECT_EQ(PlaylistTitle(longTitle, 1), "");
+}
+
+TEST(PlaylistLineReader, TheScanLimitBeforeTheEntryGivesNoTitleAndNoFileName) {
+  const auto after = [](std::string_view text) { return kExtended.find(text) + text.size(); };
+  const std::string endsAtLimit = "#EXTINF:1,One\na.mp3\x1A#EXTINF:2,Two\nb.mp3\n";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::uint64_t limit;
+    std::int32_t position;
+    std::string title;
+    std::optional<std::string> file;
+  } cases[] = {
+      {"limit inside the title line", kExtended, after("#EXTINF:200,Sec"), 2, "", std::nullopt},
+      {"limit inside the path line", kExtended, after("C:\\Music\\b.m"), 2, "", std::nullopt},
+      {"limit before the path line's CR LF", kExtended, after("C:\\Music\\b.mp3"), 2, "",
+       std::nullopt},
+      {"limit between the path line's CR and LF", kExtended, after("C:\\Music\\b.mp3\r"), 2, "",
+       std::nullopt},
+      {"limit right after the entry", kExtended, after("C:\\Music\\b.mp3\r\n"), 2, "Second",
+       "C:\\Music\\b.mp3"},
+      {"entry before the limit, asked past it", kExtended, after("C:\\Music\\b.mp3\r\n"), 3, "",
+       std::nullopt},
+      {"far past the limit: no earlier entry's title", kExtended, after("Third\r\n"), INT32_MAX, "",
+       std::nullopt},
+      {"the file ends at the limit", kExtended, kExtended.size(), 4, "Third", std::nullopt},
+      {"the file ends at the limit, entry without line end", "#EXTINF:1,One\na.mp3", 19, 1, "One",
+       "a.mp3"},
+      {"a Ctrl-Z right after the limit ends the file there", endsAtLimit, 19, 1, "One", "a.mp3"},
+      {"a Ctrl-Z right after the limit, asked past it", endsAtLimit, 19, 2, "One", std::nullopt},
+      {"limit 0", kExtended, 0, 1, "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t piece : kPieces) {
+      MemorySource title(c.bytes, piece);
+      EXPECT_EQ(PlaylistTitle(title, c.position, c.limit), c.title) << c.what << ", " << piece;
+      MemorySource file(c.bytes, piece);
+      EXPECT_EQ(PlaylistFileName(file, c.position, c.limit), c.file) << c.what << ", " << piece;
+    }
+  }
+}
+
+TEST(PlaylistLineReader, TheCarriageReturnEndingALineCountsNotAgainstItsLength) {
+  const std::size_t max = PlaylistLineReader::kMaxLineBytes;
+  const std::string exact(max, 'e');
+  const struct {
+    const char* what;
+    std::string path;  // the path line as it ends the file
+    bool kept;
+  } cases[] = {
+      {"line feed", exact + "\n", true},
+      {"carriage return, line feed", exact + "\r\n", true},
+      {"carriage return at the end of the file", exact + "\r", true},
+      {"two carriage returns", exact + "\r\r\n", false},
+      {"one byte more", exact + "x\r\n", false},
+      {"one byte more at the end of the file", exact + "x", false},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t piece : kPieces) {
+      MemorySource file("#EXTINF:1,One\n" + c.path, piece);
+      EXPECT_EQ(PlaylistFileName(file, 1), c.kept ? std::optional(exact) : std::nullopt)
+          << c.what << ", " << piece;
+      MemorySource next("#EXTINF:1,One\n" + c.path + "\nb.mp3\n", piece);
+      EXPECT_EQ(PlaylistFileName(next, 2), "b.mp3") << c.what << ", " << piece;
+    }
+  }
 }
 
 TEST(PlaylistLineReader, LongLinesAreCutNotKeptWhole) {
