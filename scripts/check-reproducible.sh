@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release package twice, from two clones of the current commit in two different
-# folders, and checks that the ZIP and every file in it are the same bytes. Prints the listing
-# and the SHA-256 sums. (Uncommitted changes are not in the clones.)
+# folders, and checks that the ZIP and every file in it are the same bytes, and that the first
+# package is as a user should find it (scripts/check-package.sh: only the ZIP and its .sha256 in
+# dist/, sums, text files for Windows, the tools working from the unpacked ZIP). Prints the
+# listing and the SHA-256 sums. (Uncommitted changes are not in the clones.)
 #
 #   scripts/check-reproducible.sh [WORK_FOLDER]     default: a new folder under /tmp
 set -euo pipefail
@@ -39,3 +41,4 @@ if [ "$first" != "$second" ]; then
   exit 1
 fi
 echo "check-reproducible: both builds gave the same bytes"
+"$root/scripts/check-package.sh" "$(dirname "${zips[0]}")"
