@@ -8,6 +8,7 @@
 #include <psapi.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +27,7 @@ namespace {
 
 constexpr int kHostBits = sizeof(void*) * 8;
 
-// A loaded library, freed when the object goes (unless released).
+// A loaded library, freed when the object goes (unless abandoned).
 class Module {
  public:
   explicit Module(const std::string& path) : module_(LoadLibraryA(path.c_str())) {}

@@ -17,7 +17,7 @@ struct TPluginInfo {  // texts in UTF-8
   std::vector<std::string> macros;
 };
 
-// Name:        Orvane's plugin
+// Name:        Orvane’s plugin
 // Version:     1.8
 // Status:      0
 // NeedConfig:  1

@@ -41,7 +41,7 @@ TEST(ConformanceBuffer, TheRuleKeptPassesWithTheLength) {
 }
 
 TEST(ConformanceBuffer, EachBreachFailsNamingTheProbe) {
-  const std::string text = "Orvane's plugin";
+  const std::string text = "Orvane\x92s plugin";  // as the plug-in hands it out in code page 1252
   const RuleKeeper keeper{text};
   const struct {
     const char* what;
