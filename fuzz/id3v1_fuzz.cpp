@@ -6,11 +6,12 @@
 #include <cstring>
 
 #include "id3/id3v1.hpp"
+#include "tests/common/memory_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   const tbp::FileOpener open = [bytes](std::string_view) {
-    return std::make_unique<tbp::MemoryFile>(bytes);
+    return std::make_unique<tbp::testing::MemoryFile>(bytes);
   };
   tbp::TID3v1 tag;
   const bool read = tag.ReadTag("file", open);

@@ -8,6 +8,7 @@
 #include "common/text.hpp"
 #include "id3/id3.hpp"
 #include "id3/id3v2.hpp"
+#include "tests/common/memory_file.hpp"
 
 namespace {
 
@@ -20,7 +21,7 @@ bool TrimmedAndShort(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   const tbp::FileOpener open = [bytes](std::string_view) {
-    return std::make_unique<tbp::MemoryFile>(bytes);
+    return std::make_unique<tbp::testing::MemoryFile>(bytes);
   };
   tbp::TID3v2 tag;
   const bool read = tag.ReadTag("file", open);

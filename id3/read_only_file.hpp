@@ -2,7 +2,6 @@
 // programs keep full read and write access to it; it is closed when the object is destroyed.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +9,6 @@
 #include <memory>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace tbp {
 
@@ -51,25 +49,6 @@ class WindowedFile final : public IReadOnlyFile {
   std::array<std::uint8_t, WindowSize> window_;
   std::uint64_t windowStart_ = 0;
   std::size_t windowLength_ = 0;
-};
-
-// A file held in memory: for tests and fuzzing.
-class MemoryFile final : public IReadOnlyFile {
- public:
-  explicit MemoryFile(std::span<const std::uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
-
-  std::uint64_t Size() const override { return bytes_.size(); }
-
-  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
-    if (offset >= bytes_.size()) return 0;
-    const auto start = static_cast<std::size_t>(offset);
-    const std::size_t count = std::min(buffer.size(), bytes_.size() - start);
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(start), count, buffer.begin());
-    return count;
-  }
-
- private:
-  std::vector<std::uint8_t> bytes_;
 };
 
 }  // namespace tbp

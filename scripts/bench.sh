@@ -5,28 +5,30 @@
 #   tag reads        (native)  titles of ~2,000 MP3 files: TID3v2 against TagLib and a 20-byte read
 #   one macro call   (Wine)    TBP_ExecMacro("RAM") with a 20,000-entry playlist against a plain read
 #                              and against the system calls a RAM call must make (the floor)
-# The macro call is measured with the 32-bit build where this machine runs 32-bit programs, and
-# with the 64-bit build where it does not.
+# The macro call is measured with the 32-bit build where this machine runs 32-bit programs
+# natively, and with the 64-bit build where they run only emulated (an emulator's timings say
+# nothing of the plug-in's) or not at all. The table names the build it measured.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 # shellcheck source=scripts/bitness.sh
 . scripts/bitness.sh
-if runs_32bit; then
+if [ "$(bitness_32)" = native ]; then
   wine_build=win32 wine_run=(scripts/wine-run) wine_bits=32
 else
   wine_build=win64 wine_run=(scripts/wine-run --win64) wine_bits=64
 fi
 scripts/install-deps.sh
-cmake --preset native >/dev/null && cmake --build --preset native -j "$(nproc)" >/dev/null
-cmake --preset $wine_build >/dev/null && cmake --build --preset $wine_build -j "$(nproc)" >/dev/null
+cmake --preset bench >/dev/null && cmake --build --preset bench >/dev/null
+cmake --preset $wine_build >/dev/null && cmake --build --preset $wine_build >/dev/null
+echo "bench: the macro call is measured with the $wine_bits-bit build ($wine_build; 32-bit programs: $(bitness_32))" >&2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 echo "running playlist_bench ..." >&2
-build/native/bench/playlist_bench --benchmark_color=false >"$out/playlist" 2>&1
+build/bench/bench/playlist_bench --benchmark_color=false >"$out/playlist" 2>&1
 echo "running id3_bench (writes its corpus on the first run) ..." >&2
-build/native/bench/id3_bench --benchmark_color=false >"$out/id3" 2>&1
+build/bench/bench/id3_bench --benchmark_color=false >"$out/id3" 2>&1
 echo "running exec_macro_bench under Wine ($wine_bits-bit) ..." >&2
 "${wine_run[@]}" build/$wine_build/bin/exec_macro_bench.exe >"$out/exec" 2>/dev/null
 

@@ -1,28 +1,39 @@
 #!/usr/bin/env bash
-# Builds the release package twice, from two clones of the current commit in two different
-# folders, and checks that the ZIP and every file in it are the same bytes, and that the first
-# package is as a user should find it (scripts/check-package.sh: only the ZIP and its .sha256 in
-# dist/, sums, text files for Windows, the tools working from the unpacked ZIP). Prints the
-# listing and the SHA-256 sums. (Uncommitted changes are not in the clones.)
+# Checks that the release package is the same bytes from any folder: makes it in one fresh clone
+# of the current commit, in a folder of another name and depth, built with ccache off so that
+# the compiler really runs; then in this tree (an up-to-date tree builds nothing new). The ZIP
+# and every file in it must match, and the clone's package must be as a user should find it
+# (scripts/check-package.sh: only the ZIP and its .sha256 in the output folder, the sums, the
+# text files for Windows, the tools working from the unpacked ZIP). Prints the listing and the
+# SHA-256 sums. Uncommitted changes are not in the clone, so run it on a clean tree.
 #
-#   scripts/check-reproducible.sh [WORK_FOLDER]     default: a new folder under /tmp
+#   scripts/check-reproducible.sh [WORK_FOLDER]            both steps (default: a new folder in /tmp)
+#   scripts/check-reproducible.sh --clone WORK_FOLDER      the clone's release only
+#   scripts/check-reproducible.sh --compare WORK_FOLDER    this tree's release, then the comparison
+# The test command runs the clone's step beside the Wine suites and compares after them.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+steps=(clone compare)
+case "${1:-}" in
+  --clone | --compare) steps=("${1#--}"); shift ;;
+esac
 work=${1:-$(mktemp -d /tmp/tbp-reproducible.XXXXXX)}
 mkdir -p "$work"
-trap 'rm -rf "$work/first" "$work/second build"' EXIT
-# Both builds take their information pages from one Wine prefix of their own.
-export TBP_WINEPREFIX="$work/wineprefix" TBP_WINEPREFIX64="$work/wineprefix64"
+work=$(cd "$work" && pwd)
+clone="$work/second build/a deeper/src"
 
-zips=()
-for folder in "first/OrvanePlugin" "second build/a deeper/src"; do
-  clone="$work/$folder"
-  rm -rf "$clone"
+release_in_clone() {
+  if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
+    echo "check-reproducible: this tree has uncommitted changes, which the clone will not have" >&2
+  fi
+  rm -rf "$work/second build" "$work/clone-dist"
   git clone --quiet --no-local "$root" "$clone"
-  echo "== Release build in $clone"
-  (cd "$clone" && scripts/release.sh "$clone/dist" >/dev/null)
-  zips+=("$(ls "$clone"/dist/OrvanePlugin-*.zip)")
-done
+  echo "== Release build in $clone (ccache off)"
+  # The clone's pages come from a Wine prefix of its own.
+  (cd "$clone" && CCACHE_DISABLE=1 TBP_WINEPREFIX="$work/wineprefix" \
+    TBP_WINEPREFIX64="$work/wineprefix64" scripts/release.sh "$work/clone-dist" >/dev/null)
+  rm -rf "$work/second build"
+}
 
 sums() {  # the SHA-256 of the ZIP, then of every file in it
   local zip=$1 unpacked
@@ -31,14 +42,33 @@ sums() {  # the SHA-256 of the ZIP, then of every file in it
   (cd "$unpacked" && unzip -q "$zip" && find . -type f -print0 | sort -z | xargs -0 sha256sum)
   rm -rf "$unpacked"
 }
-first=$(sums "${zips[0]}")
-second=$(sums "${zips[1]}")
-unzip -l "${zips[0]}"
-echo "$first"
-if [ "$first" != "$second" ]; then
-  echo "check-reproducible: the two builds differ:" >&2
-  diff <(echo "$first") <(echo "$second") >&2 || true
-  exit 1
-fi
-echo "check-reproducible: both builds gave the same bytes"
-"$root/scripts/check-package.sh" "$(dirname "${zips[0]}")"
+
+release_here_and_compare() {
+  echo "== Release build in $root"
+  rm -rf "$work/this-tree"
+  "$root/scripts/release.sh" "$work/this-tree" >/dev/null
+  local here clone_zip
+  here=$(ls "$work"/this-tree/OrvanePlugin-*.zip)
+  clone_zip=$(ls "$work"/clone-dist/OrvanePlugin-*.zip 2>/dev/null) ||
+    { echo "check-reproducible: the clone's release is missing (run --clone first)" >&2; exit 1; }
+  local first second
+  first=$(sums "$here")
+  second=$(sums "$clone_zip")
+  unzip -l "$here"
+  echo "$first"
+  if [ "$first" != "$second" ]; then
+    echo "check-reproducible: the two builds differ:" >&2
+    diff <(echo "$first") <(echo "$second") >&2 || true
+    exit 1
+  fi
+  echo "check-reproducible: this tree and the clone gave the same bytes"
+  TBP_WINEPREFIX="$work/wineprefix" TBP_WINEPREFIX64="$work/wineprefix64" \
+    "$root/scripts/check-package.sh" "$work/clone-dist"
+}
+
+for step in "${steps[@]}"; do
+  case "$step" in
+    clone) release_in_clone ;;
+    compare) release_here_and_compare ;;
+  esac
+done

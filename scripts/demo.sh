@@ -5,8 +5,8 @@
 # The build's own lines go to build/demo-build.log and are shown only when it fails. Without an
 # X display, one Xvfb serves every Wine program of the run and is stopped at the end.
 #
-#   scripts/demo.sh          the 32-bit plug-in (the 64-bit one where the kernel runs no 32-bit
-#                            programs, as some virtual machines do)
+#   scripts/demo.sh          the 32-bit plug-in wherever 32-bit programs run (natively or through
+#                            qemu-user); the 64-bit one where neither works
 #   scripts/demo.sh --64     the 64-bit plug-in, in a 64-bit prefix
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,16 +21,16 @@ if [ "${1:-}" = --64 ]; then
 elif [ -n "${1:-}" ]; then
   echo "usage: scripts/demo.sh [--64]" >&2
   exit 2
-elif ! runs_32bit; then
+elif [ "$(wine_bits)" = 64 ]; then
   bits=64
-  echo "== This kernel runs no 32-bit programs: the demo shows the 64-bit plug-in"
+  echo "== 32-bit programs cannot run here: the demo shows the 64-bit plug-in"
 fi
 if [ "$bits" = 64 ]; then
   preset=win64 dist_file=dist/x64/Plugin.TBP prefix=${TBP_WINEPREFIX64:-$root/build/wineprefix64}
-  wine_arch=(env WINEARCH=win64 WINELOADER=/usr/lib/wine/wine64)
+  wine_run=(scripts/wine-run --win64)
 else
   preset=win32 dist_file=dist/Plugin.TBP prefix=${TBP_WINEPREFIX:-$root/build/wineprefix}
-  wine_arch=(env WINEARCH=win32)
+  wine_run=(scripts/wine-run)
 fi
 export TBP_BUILD=$root/build/$preset
 
@@ -70,7 +70,7 @@ if [ -n "${display_xvfb_pid:-}" ]; then
   WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
 fi
 prefix_log=$root/build/demo-wine-prefix.log
-if ! "${wine_arch[@]}" WINEPREFIX="$prefix" scripts/wine-prefix.sh >"$prefix_log" 2>&1; then
+if ! "${wine_run[@]}" --prepare >"$prefix_log" 2>&1; then
   cat "$prefix_log" >&2
   echo "== The Wine prefix $prefix could not be made (log: $prefix_log)" >&2
   exit 1

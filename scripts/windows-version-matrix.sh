@@ -21,43 +21,40 @@ tests_exe=$build/bin/e2e_tests.exe
 [ -f "$tests_exe" ] || { echo "windows-version-matrix: $tests_exe not built" >&2; exit 1; }
 bits=${TBP_BITS:-$(pe_bits "$tests_exe")}
 
-export WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+wine_run=("$here/wine-run")
 if [ "$bits" = 64 ]; then
-  # The 64-bit loader directly: Debian's wine command tries the 32-bit one first.
-  export WINEARCH=win64 WINELOADER=/usr/lib/wine/wine64
+  wine_run+=(--win64)
   shared=${TBP_WINEPREFIX64:-$here/../build/wineprefix64}
   all_versions=(winxp64 win2003 vista win2008 win7 win2008r2 win8 win81 win10)
 else
-  export WINEARCH=win32
-  unset WINELOADER
   shared=${TBP_WINEPREFIX:-$here/../build/wineprefix}
   all_versions=(win95 win98 winme nt40 win2k winxp win2003 vista win7 win10)
 fi
-loader=${WINELOADER:-wine}
 [ ${#versions[@]} -gt 0 ] || versions=("${all_versions[@]}")
-WINEPREFIX=$shared "$here/wine-prefix.sh"
+"${wine_run[@]}" --prepare
 
 work=$(mktemp -d "$build/windows-versions.XXXXXX")
-export WINEPREFIX=$work/prefix
+copy=$work/prefix
 cleanup() {
-  wineserver -k >/dev/null 2>&1 || true  # the copy's own server only
+  WINEPREFIX=$copy wineserver -k >/dev/null 2>&1 || true  # the copy's own server only
   rm -rf "$work"
 }
 trap cleanup EXIT
 # Copied under the shared prefix's lock, so it is never half created.
 (
   flock 9
-  cp -a "$shared" "$WINEPREFIX"
+  cp -a "$shared" "$copy"
 ) 9>"$shared.lock"
-rm -f "$WINEPREFIX/wineserver"
-wineserver -p </dev/null >/dev/null 2>&1
+rm -f "$copy/wineserver"
+# wine-run takes the copy for the prefix of this bitness.
+export TBP_WINEPREFIX=$copy TBP_WINEPREFIX64=$copy
 
 failed=()
 for version in "${versions[@]}"; do
   log=$work/$version.log
-  if ! "$loader" winecfg /v "$version" </dev/null >"$log" 2>&1 ||
+  if ! "${wine_run[@]}" winecfg /v "$version" </dev/null >"$log" 2>&1 ||
      ! TBP_WINDOWS_VERSION=$version LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8 \
-       "$loader" "$tests_exe" --gtest_filter='SysinfoWindows.*' </dev/null >>"$log" 2>&1 ||
+       "${wine_run[@]}" "$tests_exe" --gtest_filter='SysinfoWindows.*' </dev/null >>"$log" 2>&1 ||
      ! grep -q '^\[       OK \] SysinfoWindows\.' "$log"; then
     failed+=("$version")
     cat "$log"

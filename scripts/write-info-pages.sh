@@ -19,8 +19,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=scripts/bitness.sh
 . "$here/bitness.sh"
 out=${1:-$here/../dist}
-default_build=$here/../build/win32
-runs_32bit || default_build=$here/../build/win64
+default_build=$here/../build/win$(wine_bits)
 build=${2:-${TBP_BUILD:-$default_build}}
 host_exe=$build/bin/tbphost.exe
 plugin=$build/bin/Plugin.TBP

@@ -6,17 +6,19 @@
 #include <cstdlib>
 
 #include "e2e.hpp"
-#include "tests/host_float_state.hpp"
+#include "tests/common/host_float_state.hpp"
 
 using namespace tbp::e2e;
 using tbp::host::PluginLibrary;
 using tbp::host::TMacroOutcome;
-using tbp::testkit::FloatState;
-using tbp::testkit::HostFloatState;
-using tbp::testkit::ObservedFloatState;
-using tbp::testkit::ObserveFloatState;
+using tbp::testing::FloatState;
+using tbp::testing::HostFloatState;
+using tbp::testing::ObservedFloatState;
+using tbp::testing::ObserveFloatState;
 
 namespace {
+
+constexpr std::uint16_t kReservedControlBit = 0x0040;
 
 const FloatState kHostStates[] = {
     {0x1300, 0x00, 0x1900},  // every x87 exception unmasked; SSE invalid, zero, overflow unmasked
@@ -145,7 +147,7 @@ TEST(FpuState, MacrosNeitherTrapNorChangeTheCallersState) {
   plugin.Initialize();
   for (const FloatState& state : kHostStates) {
     for (const Macro& macro : kMacros) {
-      SCOPED_TRACE(testing::Message() << macro.name << " with " << macro.params.size()
+      SCOPED_TRACE(::testing::Message() << macro.name << " with " << macro.params.size()
                                       << " parameters under " << state);
       // Free space moves while other programs write: an answer counts when the default state
       // gave the same one just before and just after it.
@@ -157,7 +159,10 @@ TEST(FpuState, MacrosNeitherTrapNorChangeTheCallersState) {
         EXPECT_EQ(call.floatTrap, 0u)
             << std::hex << "floating-point exception 0x" << call.floatTrap << " inside the call";
         EXPECT_TRUE(call.outcome.completed);
-        EXPECT_EQ(call.before.x87Control, state.x87Control | 0x0040);  // bit 6 reads as 1
+        // Bit 6 of the control word is reserved: processors read it back as 1, emulators as
+        // it was stored. The plug-in must keep whatever it reads.
+        EXPECT_EQ(call.before.x87Control & ~kReservedControlBit,
+                  state.x87Control & ~kReservedControlBit);
         EXPECT_EQ(call.before.x87Status & 0xFF, state.x87Flags);
         EXPECT_EQ(call.before.mxcsr, state.mxcsr);
         EXPECT_EQ(call.after.x87Control, call.before.x87Control);

@@ -44,10 +44,11 @@ TEST(LoadUnload, ThousandCyclesGiveBackHandlesAndMemory) {
   constexpr int kCycles = 1000;
 #if defined(__i386__)
   // 32-bit: libgcc's DWARF unwinder registers the library's unwind tables at every load under a
-  // lock whose semaphore nothing closes at the unload (static in libgcc, out of reach): one
-  // handle a cycle stays.
+  // lock whose semaphore nothing closes at the unload (a static of libgcc's, out of reach without
+  // patching the toolchain): exactly one handle a cycle stays (measured: 36 -> 1,036).
   constexpr DWORD kHandleBound = kCycles + 100;
 #else
+  // 64-bit: unwinding goes by the system's tables; nothing stays (measured: 25 -> 25).
   constexpr DWORD kHandleBound = 100;
 #endif
   constexpr SIZE_T kMemoryBound = 5 * 1024 * 1024;

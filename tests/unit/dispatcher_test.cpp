@@ -196,6 +196,7 @@ TEST(ExecMacro, ConversionFailuresEndTheCallWithoutResult) {
       {"LYRIC", {}, "'' is not a valid integer value"},
       {"TAGINFO", {" two ", "3", "Title"}, "'two' is not a valid integer value"},
       {"DAYSTO", {"31.02.2005"}, "'31.02.2005' is not a valid date"},
+      {"DAYSTO", {"7.01.."}, "'7.01..' is not a valid date"},  // two trailing separators
       {"DAYSTO", {}, "'' is not a valid date"},
   };
   for (const auto& row : rows) {

@@ -12,13 +12,13 @@
 
 #include "sysinfo/processor.hpp"
 #include "sysinfo/resources.hpp"
-#include "tests/host_float_state.hpp"
+#include "tests/common/host_float_state.hpp"
 
 using namespace tbp;
-using tbp::testkit::FloatState;
-using tbp::testkit::HostFloatState;
-using Observed = tbp::testkit::ObservedFloatState;
-using tbp::testkit::ObserveFloatState;
+using tbp::testing::FloatState;
+using tbp::testing::HostFloatState;
+using Observed = tbp::testing::ObservedFloatState;
+using tbp::testing::ObserveFloatState;
 
 namespace {
 
@@ -74,7 +74,7 @@ std::vector<std::string> Figures() {
 TEST(FloatEnvironment, FiguresAreTheSameAndLeaveTheHostStateAsItWas) {
   const std::vector<std::string> expected = Figures();
   for (const FloatState& state : kHostStates) {
-    SCOPED_TRACE(testing::Message() << state);
+    SCOPED_TRACE(::testing::Message() << state);
     std::vector<std::string> figures;
     Observed before, after;
     {
@@ -96,7 +96,7 @@ TEST(FloatEnvironment, FiguresAreTheSameAndLeaveTheHostStateAsItWas) {
 TEST(FloatEnvironment, MasksEveryExceptionInsideAndRestoresEverythingAfter) {
   for (const TX87Precision precision : {TX87Precision::kDouble, TX87Precision::kExtended}) {
     for (const FloatState& state : kHostStates) {
-      SCOPED_TRACE(testing::Message()
+      SCOPED_TRACE(::testing::Message()
                    << state << ", precision 0x" << std::hex << static_cast<int>(precision));
       Observed before, inside, after;
       {

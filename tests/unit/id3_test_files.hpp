@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "id3/read_only_file.hpp"
+#include "tests/common/memory_file.hpp"
 
 namespace tbp::testing {
 

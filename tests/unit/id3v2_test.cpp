@@ -8,6 +8,7 @@
 #include "tests/common/id3_tag_bytes.hpp"
 
 using namespace tbp;
+using tbp::testing::MemoryFile;
 using tbp::testing::Frame;
 using tbp::testing::MemoryFiles;
 using tbp::testing::Size32;

@@ -36,6 +36,8 @@ TEST(ExpandTemplate, Cases) {
        "TAGINFO[1|C:\\Music\\a, b (live).mp3|Artist]"},
       {"%TAGINFO( 2 , 3 , Title )", "TAGINFO[ 2 | 3 | Title ]"},
       {"%TAGINFO(1,\"say \"\"hi\"\"\",x)", "TAGINFO[1|say \"hi\"|x]"},
+      {"%TAGINFO(1,\"C:\\My \"\"best\"\" song.mp3\",Title) end",  // "" inside, text after
+       "TAGINFO[1|C:\\My \"best\" song.mp3|Title] end"},
       {"%LYRIC((1))", "LYRIC[(1)]"},  // balanced parentheses stay in the parameter
       {"%LYRIC(1", "LYRIC[1]"},       // unclosed list runs to the end
       {"%LYRIC (1)", "LYRIC[] (1)"},  // the list must follow directly

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <ostream>
 
-namespace tbp::testkit {
+namespace tbp::testing {
 
 // Only x87 flags whose exception is masked can be raised: an unmasked one would be a pending trap
 // for the next x87 instruction.
@@ -71,4 +71,4 @@ class HostFloatState {
   std::uint32_t savedMxcsr_ = 0;
 };
 
-}  // namespace tbp::testkit
+}  // namespace tbp::testing
