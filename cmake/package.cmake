@@ -1,11 +1,13 @@
-# The release package (scripts/release.sh): `cmake --install` puts each build's files in place,
-# CPack gathers both builds and writes OrvanePlugin-<version>.zip with SHA256SUMS.
+# The release package (scripts/release.sh): `cmake --install` of the 32-bit and the 64-bit tree
+# puts the files in one folder; cmake/package_zip.cmake writes SHA256SUMS and the ZIP.
 #
 #   x86/Plugin.TBP, x64/Plugin.TBP        the plug-in for the 32-bit and the 64-bit mail client
 #   tools/x86/tbphost.exe, tools/x64/...  the host tool, one per bitness of plug-in
 #   tools/fakeamp.exe                     the player stand-in (32-bit, like the player)
 #   info-pages/*.html                     the information page in each language, UTF-8
-#   README.txt LICENSE CHANGELOG.md SHA256SUMS
+#   README.txt LICENSE.txt CHANGELOG.txt  for Windows users: CR LF line ends, opened by a double
+#                                         click (a file without an extension asks for a program)
+#   SHA256SUMS
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(tbp_arch x64)
 else()
@@ -18,22 +20,21 @@ if(tbp_arch STREQUAL x86)
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt.in ${PROJECT_BINARY_DIR}/README.txt
                @ONLY NEWLINE_STYLE CRLF)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-              ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY
+               NEWLINE_STYLE CRLF)
+install(FILES ${PROJECT_BINARY_DIR}/LICENSE.txt ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+# The changelog's Unreleased section, named by this version and dated by the commit
+# (SOURCE_DATE_EPOCH, which the release sets).
+install(CODE "
+  set(SOURCE \"${PROJECT_SOURCE_DIR}/CHANGELOG.md\")
+  set(TARGET \"\${CMAKE_INSTALL_PREFIX}/CHANGELOG.txt\")
+  set(VERSION \"${PROJECT_VERSION}\")
+  message(STATUS \"Installing: \${TARGET}\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/release_changelog.cmake\")")
 set(TBP_INFO_PAGES_DIR "" CACHE PATH "Folder of the UTF-8 information pages to package")
 if(TBP_INFO_PAGES_DIR)
   install(DIRECTORY ${TBP_INFO_PAGES_DIR}/ DESTINATION info-pages)
 endif()
-
-set(CPACK_PACKAGE_NAME OrvanePlugin)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_FILE_NAME OrvanePlugin-${PROJECT_VERSION})
-set(CPACK_GENERATOR External)
-set(CPACK_EXTERNAL_ENABLE_STAGING ON)
-set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/package_zip.cmake)
-set(CPACK_TBP_SOURCE_DIR ${PROJECT_SOURCE_DIR})
-set(CPACK_PACKAGE_DIRECTORY ${PROJECT_SOURCE_DIR}/dist)
-include(CPack)
 
 # The shipped files of both builds (the release workflow): this tree's, then the 32-bit tree's
 # through its own preset.

@@ -7,7 +7,8 @@
 //               [--playlist FILE] [--entry "TITLE|PATH[|SECONDS]"]...
 //               [--ready FILE]
 //   fakeamp.exe --close
-//   fakeamp.exe --help
+//   fakeamp.exe --help | -h | /? | help
+//   fakeamp.exe --version
 //
 // The options and exit codes are explained in kHelp below.
 //
@@ -26,7 +27,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/win32_helpers.hpp"
 #include "common/winamp_protocol.hpp"
+#include "tbp_version.hpp"
 
 namespace {
 
@@ -35,7 +38,7 @@ constexpr std::string_view kUsage =
     "               [--delay MS] [--hang-after N] [--close-after N]\n"
     "               [--playlist FILE] [--entry \"TITLE|PATH[|SECONDS]\"]...\n"
     "               [--ready FILE]\n"
-    "       fakeamp --close | --help\n";
+    "       fakeamp --close | --help | --version\n";
 
 constexpr std::string_view kHelp =
     "A stand-in for the Winamp player: a window of class \"Winamp v1.x\" that answers the\n"
@@ -50,7 +53,8 @@ constexpr std::string_view kHelp =
     "  --entry \"TITLE|PATH[|SECONDS]\"\n"
     "                   one playlist entry (repeatable, in order; SECONDS defaults to 180)\n"
     "  --playlist FILE  copies this file's bytes as the playlist, read afresh on each write\n"
-    "                   request; its entry count is the playlist length\n"
+    "                   request; its entry count is the playlist length (the file must\n"
+    "                   exist when fakeamp starts)\n"
     "  --log FILE       appends one line per message received: \"WM_USER <wParam> <lParam>\",\n"
     "                   \"WM_COMMAND <wParam> <lParam>\", \"WM_CLOSE\"\n"
     "  --delay MS       answers every query MS milliseconds late (a slow player)\n"
@@ -60,13 +64,15 @@ constexpr std::string_view kHelp =
     "  --no-write       takes the write request but writes nothing\n"
     "  --ready FILE     creates FILE once the window exists\n"
     "  --close          closes every running stand-in and waits until they are gone\n"
-    "  --help           prints this text\n"
+    "  --help, -h, /?   prints this text (so does: fakeamp help)\n"
+    "  --version        prints the version of fakeamp\n"
     "\n"
     "exit status:\n"
-    "  0  the window was closed (or --help; or --close saw every stand-in go)\n"
+    "  0  the window was closed (or --help, --version; or --close saw every stand-in go)\n"
     "  1  --close: a stand-in was still there after 10 seconds\n"
-    "  2  wrong command line: unknown option, missing or bad value, a --folder that does not\n"
-    "     exist, a --log file that cannot be opened\n"
+    "  2  wrong command line: unknown option, missing or bad value, an argument after --help,\n"
+    "     --version or --close, a --folder that does not exist, a --playlist file that cannot\n"
+    "     be read, a --log file that cannot be opened\n"
     "  3  the window cannot be made (under Wine: no X display)\n";
 
 constexpr int kExitUsage = 2;
@@ -314,7 +320,7 @@ bool IsFolder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-enum class TAction { Run, Close, Help };
+enum class TAction { Run, Close, Help, Version };
 
 struct TSettings {
   TAction action = TAction::Run;
@@ -323,19 +329,30 @@ struct TSettings {
   std::string readyPath;
 };
 
-// --help and --close act at once, whatever follows them.
+// The system's words for the last error: "The system cannot find the file specified. (2)".
+std::string LastErrorText() {
+  const DWORD error = GetLastError();
+  const std::string text = tbp::SystemErrorText(error);
+  const std::string number = std::to_string(error);
+  return text.empty() ? "error " + number : text + " (" + number + ")";
+}
+
+// --help, --version and --close act at once; nothing may follow them.
 TSettings ParseOptions(int argc, char** argv) {
   TSettings settings;
   TPlayer& player = settings.player;
   player.folder = OwnFolder();
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--help") {
-      settings.action = TAction::Help;
-      return settings;
-    }
-    if (option == "--close") {
-      settings.action = TAction::Close;
+    const bool help =
+        option == "--help" || option == "-h" || option == "/?" || (option == "help" && i == 1);
+    if (help || option == "--version" || option == "--close") {
+      if (i + 1 < argc) {
+        throw UsageError(std::string("unexpected argument ") + argv[i + 1] + " after " + option);
+      }
+      settings.action = help                    ? TAction::Help
+                        : option == "--version" ? TAction::Version
+                                                : TAction::Close;
       return settings;
     }
     if (option == "--hang") {
@@ -370,6 +387,9 @@ TSettings ParseOptions(int argc, char** argv) {
     } else if (option == "--ready") {
       settings.readyPath = value;
     } else if (option == "--playlist") {
+      if (!ReadFileBytes(value)) {
+        throw BadValue("--playlist: " + value + " cannot be read: " + LastErrorText());
+      }
       player.playlistSource = value;
     } else {
       const auto entry = ParseEntry(value);
@@ -397,6 +417,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     Print(STD_OUTPUT_HANDLE, std::string(kUsage) + "\n" + std::string(kHelp));
     return 0;
   }
+  if (settings.action == TAction::Version) {
+    Print(STD_OUTPUT_HANDLE, "fakeamp " TBP_VERSION_TEXT "\n");
+    return 0;
+  }
   if (settings.action == TAction::Close) return CloseAll();
   TPlayer& player = settings.player;
   if (!settings.logPath.empty()) {
@@ -404,8 +428,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (player.log == INVALID_HANDLE_VALUE) {
-      Print(STD_ERROR_HANDLE, "fakeamp: --log: cannot open " + settings.logPath + " (error " +
-                                  std::to_string(GetLastError()) + ")\n");
+      Print(STD_ERROR_HANDLE,
+            "fakeamp: --log: cannot open " + settings.logPath + ": " + LastErrorText() + "\n");
       return kExitUsage;
     }
   }

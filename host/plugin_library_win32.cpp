@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "host/seh_guard_win32.hpp"
@@ -10,10 +12,13 @@ namespace tbp::host {
 
 namespace {
 
+constexpr int kProcessBits = sizeof(void*) * 8;
+
+// The export, or null with its name added to `missing`.
 template <typename T>
-T Export(void* module, const char* name) {
+T Export(void* module, const char* name, std::string& missing) {
   FARPROC address = GetProcAddress(static_cast<HMODULE>(module), name);
-  if (address == nullptr) throw std::runtime_error(std::string("missing export ") + name);
+  if (address == nullptr) missing += std::string(missing.empty() ? "" : ", ") + name;
   return reinterpret_cast<T>(reinterpret_cast<void*>(address));
 }
 
@@ -25,26 +30,48 @@ std::string DescribeSystemError(unsigned long error) {
   return text.empty() ? "error " + number : text + " (" + number + ")";
 }
 
+std::optional<TPeFacts> ReadPeFacts(const std::string& path) {
+  const UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size = {};
+  if (!file.IsValid() || !GetFileSizeEx(file.Get(), &size)) return std::nullopt;
+  std::string head(kPeHeaderReadLimit, '\0');
+  DWORD got = 0;
+  if (!ReadFile(file.Get(), head.data(), static_cast<DWORD>(head.size()), &got, nullptr)) {
+    return std::nullopt;
+  }
+  head.resize(got);
+  return ReadPeHeader(head, static_cast<std::uint64_t>(size.QuadPart));
+}
+
 PluginLibrary::PluginLibrary(const std::string& path) {
+  // A file the system would refuse as "Bad EXE format" is named in words first.
+  if (const auto facts = ReadPeFacts(path)) {
+    if (const auto why = WhyNotLoadable(*facts, kProcessBits)) {
+      throw std::runtime_error("cannot load " + path + ": " + *why);
+    }
+  }
   module_ = LoadLibraryA(path.c_str());
   if (module_ == nullptr) {
     const DWORD error = GetLastError();
     throw std::runtime_error("cannot load " + path + ": " + DescribeSystemError(error));
   }
-  try {
-    exports_.Initialize = Export<TBP_InitializeFunction>(module_, "TBP_Initialize");
-    exports_.GetVersion = Export<TBP_GetVersionFunction>(module_, "TBP_GetVersion");
-    exports_.GetStatus = Export<TBP_GetStatusFunction>(module_, "TBP_GetStatus");
-    exports_.GetName = Export<TBP_GetNameFunction>(module_, "TBP_GetName");
-    exports_.GetMacroList = Export<TBP_GetMacroListFunction>(module_, "TBP_GetMacroList");
-    exports_.GetInfo = Export<TBP_GetInfoFunction>(module_, "TBP_GetInfo");
-    exports_.Setup = Export<TBP_SetupFunction>(module_, "TBP_Setup");
-    exports_.NeedConfig = Export<TBP_NeedConfigFunction>(module_, "TBP_NeedConfig");
-    exports_.Finalize = Export<TBP_FinalizeFunction>(module_, "TBP_Finalize");
-    exports_.ExecMacro = Export<TBP_ExecMacroFunction>(module_, "TBP_ExecMacro");
-  } catch (const std::exception& missing) {
+  std::string missing;
+  exports_.Initialize = Export<TBP_InitializeFunction>(module_, "TBP_Initialize", missing);
+  exports_.GetVersion = Export<TBP_GetVersionFunction>(module_, "TBP_GetVersion", missing);
+  exports_.GetStatus = Export<TBP_GetStatusFunction>(module_, "TBP_GetStatus", missing);
+  exports_.GetName = Export<TBP_GetNameFunction>(module_, "TBP_GetName", missing);
+  exports_.GetMacroList = Export<TBP_GetMacroListFunction>(module_, "TBP_GetMacroList", missing);
+  exports_.GetInfo = Export<TBP_GetInfoFunction>(module_, "TBP_GetInfo", missing);
+  exports_.Setup = Export<TBP_SetupFunction>(module_, "TBP_Setup", missing);
+  exports_.NeedConfig = Export<TBP_NeedConfigFunction>(module_, "TBP_NeedConfig", missing);
+  exports_.Finalize = Export<TBP_FinalizeFunction>(module_, "TBP_Finalize", missing);
+  exports_.ExecMacro = Export<TBP_ExecMacroFunction>(module_, "TBP_ExecMacro", missing);
+  if (!missing.empty()) {
     FreeLibrary(static_cast<HMODULE>(module_));
-    throw std::runtime_error(path + " is not a plug-in of this kind: " + missing.what());
+    throw std::runtime_error(path + " is not a plug-in of this kind: missing export" +
+                             (missing.find(',') == std::string::npos ? " " : "s ") + missing);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "common/tbp_interface.hpp"
 #include "common/win32_helpers.hpp"
 #include "host/host_provider.hpp"
+#include "host/pe_header.hpp"
 
 namespace tbp::host {
 
@@ -47,7 +48,9 @@ struct TMacroOutcome {
 class PluginLibrary {
  public:
   // Loads the library; throws std::runtime_error when it cannot be loaded or lacks an export.
-  // The message says why in the system's words: "cannot load PATH: <text> (<number>)".
+  // A file that is no DLL of this process's bitness is named in words first ("cannot load PATH:
+  // it is a 64-bit DLL (x64); this tbphost is 32-bit ..."); otherwise the message gives the
+  // system's words: "cannot load PATH: <text> (<number>)". Missing exports are named together.
   explicit PluginLibrary(const std::string& path);
   ~PluginLibrary();
   PluginLibrary(const PluginLibrary&) = delete;
@@ -83,6 +86,10 @@ class PluginLibrary {
 
 using tbp::AnsiToUtf8;
 using tbp::Utf8ToAnsi;
+
+// The PE facts of the file at `path` (ANSI code page), from its first kPeHeaderReadLimit bytes;
+// nothing when it cannot be opened or read (the system's error number is then set).
+std::optional<TPeFacts> ReadPeFacts(const std::string& path);
 
 // The system's message for an error number (ANSI code page), then the number:
 // "The specified module could not be found. (126)"; "error 126" when the system has no text.

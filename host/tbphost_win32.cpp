@@ -1,10 +1,12 @@
-// tbphost: loads a plug-in of this kind and drives it as the mail client does.
+// tbphost: loads a plug-in of this kind and drives it as the mail client does, or checks it
+// against the host contract.
 //
-//   tbphost [--plugin PATH] [--no-init] info
+//   tbphost [--plugin PATH] [--no-init] info [--json]
 //   tbphost [--plugin PATH] [--no-init] page [--raw]
 //   tbphost [--plugin PATH] [--no-init] setup
 //   tbphost [--plugin PATH] [--no-init] expand TEMPLATE...
-//   tbphost --help | --version
+//   tbphost check [--json] [PLUGIN]
+//   tbphost --help | -h | /? | help,  tbphost --version
 //
 // Texts from the plug-in are converted from the ANSI code page to UTF-8 (page --raw prints the
 // plug-in's own bytes). An error the plug-in raises is printed on standard error and the host
@@ -23,7 +25,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "host/conformance_check_win32.hpp"
+#include "host/info_report.hpp"
+#include "host/page_charset.hpp"
 #include "host/plugin_library_win32.hpp"
+#include "host/plugin_path.hpp"
+#include "host/tbphost_command_line.hpp"
 #include "host/template_expander.hpp"
 #include "tbp_version.hpp"
 
@@ -33,43 +40,50 @@ namespace {
 
 // The version --version prints.
 constexpr std::string_view kToolVersion = TBP_VERSION_TEXT;
+constexpr int kBits = sizeof(void*) * 8;
 
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 constexpr std::string_view kUsage =
-    "usage: tbphost [--plugin PATH] [--no-init] info | page [--raw] | setup | expand "
-    "TEMPLATE...\n"
+    "usage: tbphost [--plugin PATH] [--no-init] info [--json] | page [--raw] | setup |\n"
+    "                                           expand TEMPLATE...\n"
+    "       tbphost check [--json] [PLUGIN]\n"
     "       tbphost --help | --version\n";
 
 constexpr std::string_view kHelp =
-    "Loads a plug-in of this kind and drives it as the mail client does.\n"
+    "Loads a plug-in of this kind and drives it as the mail client does, or checks it against\n"
+    "the host contract.\n"
     "\n"
     "commands:\n"
-    "  info               name, version, status, need-config flag and macro list\n"
-    "  page [--raw]       the information page as UTF-8 (--raw: the plug-in's own bytes)\n"
+    "  info [--json]      name, version, status, need-config flag and macro list\n"
+    "  page [--raw]       the information page as UTF-8, declared so (--raw: the plug-in's\n"
+    "                     own bytes)\n"
     "  setup              runs the setup command (needs a display)\n"
     "  expand TEMPLATE... expands each template and prints it on a line of its own;\n"
     "                     %NAME, %NAME(a,b), \"quoted\" parameters, nested macros\n"
+    "  check [PLUGIN]     runs the host contract against the plug-in: one line per point,\n"
+    "                     PASS or FAIL with the figure (--json: the same as JSON); it calls\n"
+    "                     every listed macro, also with hostile parameters\n"
+    "  help               prints this text\n"
     "\n"
-    "options:\n"
-    "  --plugin PATH      the plug-in to load (default: Plugin.TBP beside tbphost.exe)\n"
+    "options (before or after the command; -- ends them):\n"
+    "  --plugin PATH      the plug-in to load (default: Plugin.TBP beside tbphost.exe, else\n"
+    "                     the package's ..\\..\\x86\\Plugin.TBP, x64 for the 64-bit tbphost)\n"
     "  --no-init          skips TBP_Initialize and TBP_Finalize\n"
-    "  --help             prints this text\n"
+    "  --help, -h, /?     prints this text\n"
     "  --version          prints the version of tbphost\n"
     "\n"
     "exit status:\n"
-    "  0  done\n"
+    "  0  done; check: every point passed\n"
     "  1  the plug-in cannot be loaded, a macro or the setup command ended with an error,\n"
-    "     no display for setup, or the output cannot be written\n"
+    "     no display for setup, the output cannot be written (a reader that closed the pipe\n"
+    "     early ends the run quietly); check: a point failed\n"
     "  2  wrong command line\n";
 
-// A command line that does not fit the usage; the text says what is wrong (ANSI code page).
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// The reader of standard output went away (`tbphost info | head -1`): the run ends quietly.
+class OutputClosed : public std::exception {};
 
 // Writes all of `bytes`; false, with the system's error number set, when the handle takes no
 // more.
@@ -87,10 +101,15 @@ bool WriteAll(HANDLE handle, std::string_view bytes) {
   }
   return true;
 }
-// Standard output; a failed write ends the run (main reports it).
+bool IsClosedPipe(DWORD error) {
+  return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
+}
+// Standard output; a failed write ends the run (main reports it, unless the pipe was closed).
 void Out(std::string_view text) {
   if (!WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), text)) {
-    throw std::runtime_error("cannot write the output: " + DescribeSystemError(GetLastError()));
+    const DWORD error = GetLastError();
+    if (IsClosedPipe(error)) throw OutputClosed();
+    throw std::runtime_error("cannot write the output: " + DescribeSystemError(error));
   }
 }
 // Standard error; nothing is left to tell when it fails.
@@ -108,72 +127,24 @@ std::vector<std::string> AnsiArguments() {
   return args;
 }
 
-std::string DefaultPluginPath() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string folder(path);
-  folder.resize(folder.find_last_of("\\/") + 1);
-  return folder + "Plugin.TBP";
+bool IsFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-enum class TCommand { Info, Page, Setup, Expand, Help, Version };
-
-struct TCommandLine {
-  TCommand command = TCommand::Help;
-  std::string pluginPath;
-  bool initialize = true;
-  bool raw = false;                    // page --raw
-  std::vector<std::string> templates;  // expand
-};
-
-// Options first, then one command and what that command takes. --help and --version answer
-// at once, whatever follows them.
-TCommandLine ParseCommandLine(std::vector<std::string> args) {
-  TCommandLine line;
-  line.pluginPath = DefaultPluginPath();
-  std::size_t next = 0;
-  for (; next < args.size() && args[next].rfind("--", 0) == 0; ++next) {
-    const std::string& option = args[next];
-    if (option == "--help") {
-      line.command = TCommand::Help;
-      return line;
-    }
-    if (option == "--version") {
-      line.command = TCommand::Version;
-      return line;
-    }
-    if (option == "--no-init") {
-      line.initialize = false;
-    } else if (option == "--plugin") {
-      if (++next == args.size()) throw UsageError("--plugin needs a path");
-      line.pluginPath = args[next];
-    } else {
-      throw UsageError("unknown option " + option);
-    }
+// The plug-in named on the command line, or the first that exists of the default places.
+std::string PluginPath(const TCommandLine& line) {
+  if (line.pluginPath) return *line.pluginPath;
+  char exe[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  const std::vector<std::string> candidates = DefaultPluginCandidates(exe, kBits);
+  for (const std::string& candidate : candidates) {
+    if (IsFile(candidate)) return candidate;
   }
-  if (next == args.size()) throw UsageError("no command");
-  const std::string& command = args[next++];
-  const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(next), args.end());
-  if (command == "expand") {
-    if (rest.empty()) throw UsageError("expand needs a template");
-    line.command = TCommand::Expand;
-    line.templates = rest;
-    return line;
-  }
-  std::size_t allowed = 0;
-  if (command == "info") {
-    line.command = TCommand::Info;
-  } else if (command == "setup") {
-    line.command = TCommand::Setup;
-  } else if (command == "page") {
-    line.command = TCommand::Page;
-    line.raw = !rest.empty() && rest.front() == "--raw";
-    allowed = line.raw ? 1 : 0;
-  } else {
-    throw UsageError("unknown command " + command);
-  }
-  if (rest.size() > allowed) throw UsageError("unexpected argument " + rest[allowed]);
-  return line;
+  std::string tried;
+  for (const std::string& candidate : candidates) tried += "\n  " + candidate;
+  throw std::runtime_error("no plug-in named, and none found at:" + tried +
+                           "\nname one with --plugin PATH");
 }
 
 // Whether a window shown now would reach a person: the process's window station is the
@@ -211,13 +182,15 @@ class Session {
   bool initialize_;
 };
 
-void ShowInfo(PluginLibrary& plugin) {
-  Out("Name:        " + AnsiToUtf8(plugin.Name()) + "\n");
-  Out("Version:     " + AnsiToUtf8(plugin.Version()) + "\n");
-  Out("Status:      " + std::to_string(plugin.Status()) + "\n");
-  Out("NeedConfig:  " + std::to_string(plugin.NeedConfig()) + "\n");
-  Out("Macros:\n");
-  for (const std::string& name : plugin.MacroNames()) Out("  %" + AnsiToUtf8(name) + "\n");
+void ShowInfo(PluginLibrary& plugin, const std::string& path, bool json) {
+  TPluginInfo info;
+  info.file = AnsiToUtf8(path);
+  info.name = AnsiToUtf8(plugin.Name());
+  info.version = AnsiToUtf8(plugin.Version());
+  info.status = plugin.Status();
+  info.needConfig = plugin.NeedConfig();
+  for (const std::string& name : plugin.MacroNames()) info.macros.push_back(AnsiToUtf8(name));
+  Out(json ? FormatInfoJson(info) : FormatInfoText(info));
 }
 
 // Prints every template expanded; false when any macro ended with an error (each error is
@@ -252,15 +225,16 @@ int RunPluginCommand(const TCommandLine& line) {
         "use xvfb-run)\n");
     return kExitFailed;
   }
-  PluginLibrary plugin(line.pluginPath);
+  const std::string path = PluginPath(line);
+  PluginLibrary plugin(path);
   const Session session(plugin, line.initialize);
   switch (line.command) {
     case TCommand::Info:
-      ShowInfo(plugin);
+      ShowInfo(plugin, path, line.json);
       return kExitDone;
     case TCommand::Page: {
       const std::string page = plugin.Info();
-      Out(line.raw ? page : AnsiToUtf8(page));
+      Out(line.raw ? page : DeclareUtf8(AnsiToUtf8(page)));
       return kExitDone;
     }
     case TCommand::Setup:
@@ -271,11 +245,22 @@ int RunPluginCommand(const TCommandLine& line) {
       return kExitDone;
     case TCommand::Expand:
       return ExpandAll(plugin, line.templates) ? kExitDone : kExitFailed;
+    case TCommand::Check:
     case TCommand::Help:
     case TCommand::Version:
       break;
   }
   return kExitDone;
+}
+
+// The contract against the plug-in; 0 only when every point passed. When a call did not return,
+// its thread is still inside the plug-in: the process ends at once, without unloading it.
+int RunCheck(const TCommandLine& line) {
+  const TCheckRun run = RunConformanceCheck(PluginPath(line));
+  const int status = run.report.Passed() ? kExitDone : kExitFailed;
+  Out(line.json ? FormatReportJson(run.report) : FormatReportText(run.report));
+  if (run.abandoned) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  return status;
 }
 
 int Run(const TCommandLine& line) {
@@ -286,6 +271,8 @@ int Run(const TCommandLine& line) {
     case TCommand::Version:
       Out("tbphost " + std::string(kToolVersion) + "\n");
       return kExitDone;
+    case TCommand::Check:
+      return RunCheck(line);
     default:
       return RunPluginCommand(line);
   }
@@ -296,6 +283,8 @@ int Run(const TCommandLine& line) {
 int main() {
   try {
     return Run(ParseCommandLine(AnsiArguments()));
+  } catch (const OutputClosed&) {
+    return kExitFailed;
   } catch (const UsageError& wrong) {
     Err("tbphost: " + AnsiToUtf8(wrong.what()) + "\n" + std::string(kUsage));
     return kExitUsage;

@@ -2,8 +2,10 @@
 # Checks that the release package is the same bytes from any folder: makes it in one fresh clone
 # of the current commit, in a folder of another name and depth, built with ccache off so that
 # the compiler really runs; then in this tree (an up-to-date tree builds nothing new). The ZIP
-# and every file in it must match. Prints the listing and the SHA-256 sums. Uncommitted changes
-# are not in the clone, so run it on a clean tree.
+# and every file in it must match, and the clone's package must be as a user should find it
+# (scripts/check-package.sh: only the ZIP and its .sha256 in the output folder, the sums, the
+# text files for Windows, the tools working from the unpacked ZIP). Prints the listing and the
+# SHA-256 sums. Uncommitted changes are not in the clone, so run it on a clean tree.
 #
 #   scripts/check-reproducible.sh [WORK_FOLDER]            both steps (default: a new folder in /tmp)
 #   scripts/check-reproducible.sh --clone WORK_FOLDER      the clone's release only
@@ -60,6 +62,8 @@ release_here_and_compare() {
     exit 1
   fi
   echo "check-reproducible: this tree and the clone gave the same bytes"
+  TBP_WINEPREFIX="$work/wineprefix" TBP_WINEPREFIX64="$work/wineprefix64" \
+    "$root/scripts/check-package.sh" "$work/clone-dist"
 }
 
 for step in "${steps[@]}"; do

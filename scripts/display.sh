@@ -11,6 +11,11 @@
 display_start() {
   [ -n "${DISPLAY:-}" ] && return 0
   local log=${1:-/dev/null} number_file number=
+  if ! command -v Xvfb >/dev/null; then
+    echo "display: Xvfb is missing: install the package xvfb (apt-get install xvfb, or run" \
+      "scripts/install-deps.sh as root)" >&2
+    return 1
+  fi
   number_file=$(mktemp)
   # Xvfb picks the free number itself and writes it to fd 3 once it takes connections.
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >"$log" 2>&1 &

@@ -41,14 +41,21 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The regional settings the tests and the demo run under (Wine takes its code page, date format
-# and decimal separator from them).
+# The regional settings the tests, the demo and the release run under (Wine takes its code page,
+# date format and decimal separator from them). Generated when missing, then checked: a locale
+# that is not there makes every shell that asks for it print "setlocale: ... cannot change
+# locale".
+has_locale() { locale -a 2>/dev/null | grep -qix "$1.utf-\?8"; }
 for wanted in en_US ru_RU; do
-  if ! locale -a 2>/dev/null | grep -qix "$wanted.utf-\?8"; then
+  if ! has_locale "$wanted"; then
     need_root "locale $wanted.UTF-8"
     sed -i "s/^# *\($wanted.UTF-8 UTF-8\)/\1/" /etc/locale.gen
     grep -q "^$wanted.UTF-8 UTF-8" /etc/locale.gen || echo "$wanted.UTF-8 UTF-8" >> /etc/locale.gen
     locale-gen >/dev/null
+  fi
+  if ! has_locale "$wanted"; then
+    echo "install-deps: the locale $wanted.UTF-8 could not be generated (locale-gen; /etc/locale.gen)" >&2
+    exit 1
   fi
 done
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Makes the release package dist/OrvanePlugin-<version>.zip: both builds of Plugin.TBP, the
-# tools, the information pages, README.txt, LICENSE, CHANGELOG.md and SHA256SUMS. The package is
-# the same bytes from any clone of the same commit (scripts/check-reproducible.sh proves it).
+# Makes the release package: OUTPUT_FOLDER/OrvanePlugin-<version>.zip (both builds of
+# Plugin.TBP, the tools, the information pages, README.txt, LICENSE.txt, CHANGELOG.txt and
+# SHA256SUMS) and OrvanePlugin-<version>.zip.sha256 beside it, and nothing else. The package is
+# the same bytes from any clone of the same commit (scripts/check-reproducible.sh proves it):
+# its date, in the changelog and in the ZIP's time stamps, is the commit's.
 #
 #   scripts/release.sh [OUTPUT_FOLDER]      default: dist
 set -euo pipefail
@@ -21,11 +23,15 @@ run() {
   fi
 }
 
-for preset in win32 win64; do
-  step "Building the $preset files (log: build/release.log)"
-  run cmake --preset "$preset"
-  run cmake --build --preset "$preset" --target Plugin tbphost fakeamp -j "$(nproc)"
-done
+# The commit's time dates the package (a tree without git history must set it).
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null) ||
+    { echo "== release: not a git checkout: set SOURCE_DATE_EPOCH" >&2; exit 1; }
+fi
+export SOURCE_DATE_EPOCH
+
+step "Building both builds' files (log: build/release.log)"
+run cmake --workflow --preset release
 
 # The pages come from the real DLL, through tbphost under Wine, on one display of their own.
 # shellcheck source=scripts/display.sh
@@ -48,12 +54,15 @@ run scripts/write-info-pages.sh "$pages" "$page_build"
 
 step "Packing"
 run cmake --preset win64 -D TBP_INFO_PAGES_DIR="$pages"
-projects="$root/build/win32;OrvanePlugin;ALL;/;$root/build/win64;OrvanePlugin;ALL;/"
-run cpack --config "$root/build/win64/CPackConfig.cmake" -B "$out" \
-  -D CPACK_INSTALL_CMAKE_PROJECTS="$projects" -D CPACK_PACKAGE_DIRECTORY="$out"
-rm -rf "$out/_CPack_Packages"
 version=$(sed -n 's/^#define TBP_VERSION_TEXT "\(.*\)"$/\1/p' "$root/build/win64/generated/tbp_version.hpp")
-zip=$out/OrvanePlugin-$version.zip
-[ -f "$zip" ] || { echo "== release: $zip was not written (log: $log)" >&2; exit 1; }
-step "$zip"
-sha256sum "$zip" | sed 's|  .*/|  |'
+name=OrvanePlugin-$version
+stage=$root/build/release-stage
+rm -rf "$stage"
+run cmake --install "$root/build/win32" --prefix "$stage"
+run cmake --install "$root/build/win64" --prefix "$stage"
+# What earlier releases into this folder left: packaging leftovers, an older package.
+rm -rf "$out/_CPack_Packages" "$out"/OrvanePlugin-*.json "$out"/OrvanePlugin-*.zip "$out"/OrvanePlugin-*.zip.sha256
+run cmake -D STAGE="$stage" -D ZIP="$out/$name.zip" -D TOP="$name" -P cmake/package_zip.cmake
+(cd "$out" && sha256sum "$name.zip" >"$name.zip.sha256")
+step "$out/$name.zip"
+cat "$out/$name.zip.sha256"

@@ -3,10 +3,10 @@
 # browser shows correctly.
 #
 # The plug-in hands out its page in the system's ANSI code page and without a character-set
-# declaration. Each page is taken from the real DLL through tbphost under a Russian locale
-# (code page 1251), converted from Windows-1251 to UTF-8, and given <meta charset="utf-8">
-# right after <head>; nothing else changes. The stored language in the Wine prefix is restored
-# afterwards.
+# declaration. Each page is taken from the real DLL by `tbphost page` under a Russian locale
+# (code page 1251), which converts it to UTF-8 and puts <meta charset="utf-8"> right after
+# <head>, as it does for anyone who runs it; nothing else changes. The stored language in the
+# Wine prefix is restored afterwards.
 #
 #   scripts/write-info-pages.sh [OUTPUT_FOLDER [BUILD_FOLDER]]
 #
@@ -37,11 +37,9 @@ wine_run=("$here/wine-run")
 key='HKCU\Software\RIT\The Bat!'
 value=OVPluginLanguage
 
-# Wine under the Russian locale; the missing glibc locale only makes bash warn, so the warning
-# is dropped.
+# Wine under the Russian locale (scripts/install-deps.sh generates it).
 wine_ru() {
-  env LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 "${wine_run[@]}" "$@" \
-    2> >(grep -v 'setlocale: LC_ALL: cannot change locale' >&2)
+  env LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 "${wine_run[@]}" "$@"
 }
 
 # Remember the stored language, and put it back however the script ends.
@@ -62,12 +60,12 @@ echo "== Information pages (UTF-8 copies of the plug-in's Windows-1251 pages)"
 for language in English Russian Ukrainian; do
   "${wine_run[@]}" reg add "$key" /v "$value" /t REG_SZ /d "$language" /f >/dev/null 2>&1
   # tbphost loads the Plugin.TBP that sits beside it.
-  wine_ru "$host_exe" page --raw >"$tmp"
-  if [ ! -s "$tmp" ]; then
-    echo "write-info-pages: the $language page came back empty" >&2
+  wine_ru "$host_exe" page >"$tmp"
+  if ! grep -q '<meta charset="utf-8">' "$tmp"; then
+    echo "write-info-pages: the $language page came back without its declaration" >&2
     exit 1
   fi
   target=$out/info-page-${language,,}.html
-  iconv -f WINDOWS-1251 -t UTF-8 "$tmp" | sed 's|<head>|<head><meta charset="utf-8">|' >"$target"
+  cp "$tmp" "$target"
   echo "$target"
 done

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "common/float_environment.hpp"
 #include "sysinfo/processor.hpp"
 #include "sysinfo/resources.hpp"
 #include "sysinfo/sysinfo.hpp"
@@ -109,11 +110,16 @@ std::string GetCPUFrequency(Shared<TPriorityRaise>& priorityRaise) {
   return ClockText(MeasureCPUSpeed(priorityRaise));
 }
 
+// The system's memory figures may be computed with floating point in the caller's thread (Wine
+// raises MXCSR's inexact flag there): the host's state is kept around the call.
 std::string GetRAMSize() {
   MEMORYSTATUS status;
   std::memset(&status, 0, sizeof status);
   status.dwLength = sizeof status;
-  GlobalMemoryStatus(&status);
+  {
+    const FloatEnvironment environment(TX87Precision::kDouble);
+    GlobalMemoryStatus(&status);
+  }
   return RAMText(status.dwTotalPhys);
 }
 

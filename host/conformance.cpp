@@ -1,0 +1,501 @@
+#include "host/conformance.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "common/tbp_interface.hpp"
+#include "host/json_string.hpp"
+
+namespace tbp::host {
+
+namespace {
+
+TCheckPoint Point(std::string id, std::string title, TVerdict verdict, std::string figure) {
+  return {std::move(id), std::move(title), verdict, std::move(figure)};
+}
+TCheckPoint Pass(std::string id, std::string title, std::string figure) {
+  return Point(std::move(id), std::move(title), TVerdict::Pass, std::move(figure));
+}
+TCheckPoint Fail(std::string id, std::string title, std::string figure) {
+  return Point(std::move(id), std::move(title), TVerdict::Fail, std::move(figure));
+}
+
+std::string_view VerdictWord(TVerdict verdict) {
+  switch (verdict) {
+    case TVerdict::Pass:
+      return "PASS";
+    case TVerdict::Fail:
+      return "FAIL";
+    case TVerdict::Skip:
+      return "SKIP";
+  }
+  return "";
+}
+
+std::string Hex(std::uint32_t value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*X", digits, static_cast<unsigned>(value));
+  return text;
+}
+
+// "a; b; c", with "and N more" after the first few.
+std::string JoinSome(const std::vector<std::string>& items, std::size_t most = 3) {
+  std::string joined;
+  for (std::size_t i = 0; i < items.size() && i < most; ++i) {
+    joined += (i > 0 ? "; " : "") + items[i];
+  }
+  if (items.size() > most) joined += "; and " + std::to_string(items.size() - most) + " more";
+  return joined;
+}
+
+// The points JudgeCalls gives, in order.
+struct TPointName {
+  const char* id;
+  const char* title;
+};
+constexpr TPointName kCallPoints[] = {
+    {"results", "results"},
+    {"references", "references"},
+    {"x87-control-word", "x87 control word"},
+    {"mxcsr", "MXCSR"},
+    {"priority", "thread priority"},
+    {"time", "time bound"},
+    {"errors", "errors"},
+};
+
+std::string CallName(const TCallSeen& call) {
+  return "%" + call.macro + " (" + call.paramLabel + ")";
+}
+
+}  // namespace
+
+bool TCheckReport::Passed() const {
+  return !points.empty() && std::all_of(points.begin(), points.end(), [](const TCheckPoint& p) {
+    return p.verdict == TVerdict::Pass;
+  });
+}
+
+std::string ShowText(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+std::string FormatReportText(const TCheckReport& report) {
+  std::string text;
+  int passed = 0;
+  for (const TCheckPoint& point : report.points) {
+    text +=
+        std::string(VerdictWord(point.verdict)) + " " + point.title + ": " + point.figure + "\n";
+    passed += point.verdict == TVerdict::Pass ? 1 : 0;
+  }
+  text += (report.Passed() ? "check passed: " : "check FAILED: ") + std::to_string(passed) +
+          " of " + std::to_string(report.points.size()) + " points passed for " + report.plugin +
+          "\n";
+  return text;
+}
+
+std::string FormatReportJson(const TCheckReport& report) {
+  std::string json = "{\n  \"plugin\": " + JsonString(report.plugin) +
+                     ",\n  \"passed\": " + (report.Passed() ? "true" : "false") +
+                     ",\n  \"points\": [";
+  for (std::size_t i = 0; i < report.points.size(); ++i) {
+    const TCheckPoint& point = report.points[i];
+    std::string result(VerdictWord(point.verdict));
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](char c) { return static_cast<char>(c - 'A' + 'a'); });
+    json += std::string(i > 0 ? "," : "") + "\n    {\"id\": " + JsonString(point.id) +
+            ", \"title\": " + JsonString(point.title) + ", \"result\": " + JsonString(result) +
+            ", \"figure\": " + JsonString(point.figure) + "}";
+  }
+  return json + "\n  ]\n}\n";
+}
+
+// ---- The exports ----------------------------------------------------------------------------
+
+TCheckPoint JudgeExports(const std::vector<TExportFound>& found) {
+  std::vector<std::string> wrong;
+  for (std::size_t i = 0; i < std::size(kExportNames); ++i) {
+    const TExportFound f = i < found.size() ? found[i] : TExportFound{};
+    const std::string name(kExportNames[i].name);
+    const std::string ordinal = std::to_string(kExportNames[i].ordinal);
+    if (!f.byName) {
+      wrong.push_back(name + " missing");
+    } else if (!f.byOrdinal) {
+      wrong.push_back(name + " not at ordinal " + ordinal + " (no export there)");
+    } else if (!f.same) {
+      wrong.push_back(name + " not at ordinal " + ordinal + " (another function there)");
+    }
+  }
+  if (wrong.empty()) return Pass("exports", "exports", "all ten, at their ordinals 1 to 10");
+  std::string figure;
+  for (std::size_t i = 0; i < wrong.size(); ++i) figure += (i > 0 ? "; " : "") + wrong[i];
+  return Fail("exports", "exports", figure);
+}
+
+// ---- The buffer rule ------------------------------------------------------------------------
+
+TCheckPoint CheckBufferRule(std::string_view exportName, const TCopyText& copy, std::string& text) {
+  const std::string id = "buffer." + std::string(exportName);
+  const std::string title = "buffer " + std::string(exportName);
+  constexpr std::int32_t kMostBytes = 16 * 1024 * 1024;
+  constexpr std::size_t kGuard = 16;
+  constexpr char kUntouched = '\xCD';
+  const auto fail = [&](const std::string& what) { return Fail(id, title, what); };
+
+  const std::int32_t length = copy(nullptr, 0);
+  if (length < 0) return fail("a null buffer gave " + std::to_string(length) + ", not a length");
+  if (length > kMostBytes) {
+    return fail("a null buffer gave " + std::to_string(length) + " bytes, more than 16 MiB");
+  }
+  const std::int32_t nullLarge = copy(nullptr, 100);
+  if (nullLarge != length) {
+    return fail("a null buffer with size 100 gave " + std::to_string(nullLarge) +
+                ", not the length " + std::to_string(length));
+  }
+  const auto size = static_cast<std::size_t>(length);
+  std::string buffer;
+  // One probe: the count it must return, and how many bytes it may write.
+  struct TProbe {
+    const char* what;
+    std::int32_t size;
+    std::int32_t want;
+  };
+  const TProbe probes[] = {
+      {"size -1", -1, length},
+      {"size 0", 0, 0},
+      {"size 1", 1, std::min<std::int32_t>(1, length)},
+      {"the exact size", length, length},
+      {"a larger buffer", length + static_cast<std::int32_t>(kGuard), length},
+  };
+  std::string exact;
+  for (const TProbe& probe : probes) {
+    buffer.assign(size + 2 * kGuard, kUntouched);
+    const std::int32_t got = copy(buffer.data(), probe.size);
+    if (got != probe.want) {
+      return fail(std::string(probe.what) + " gave " + std::to_string(got) + ", not " +
+                  std::to_string(probe.want));
+    }
+    // Size -1 is a size query: nothing may be written. Otherwise nothing past the count.
+    const std::size_t written = probe.size < 0 ? 0 : static_cast<std::size_t>(got);
+    const auto past = std::find_if(buffer.begin() + static_cast<std::ptrdiff_t>(written),
+                                   buffer.end(), [](char c) { return c != kUntouched; });
+    if (past != buffer.end()) {
+      return fail(std::string(probe.what) + ": byte " + std::to_string(past - buffer.begin()) +
+                  " written, past the " + std::to_string(written) + " it returned");
+    }
+    if (probe.size == length) exact = buffer.substr(0, size);
+    if (probe.size > length && buffer.compare(0, size, exact) != 0) {
+      return fail("a larger buffer got other bytes than the exact size");
+    }
+  }
+  text = exact;
+  return Pass(id, title,
+              std::to_string(length) +
+                  " bytes; null buffer, sizes -1, 0, 1, exact and larger as the rule says");
+}
+
+// ---- The macro list -------------------------------------------------------------------------
+
+TCheckPoint CheckMacroList(std::string_view list, std::vector<std::string>& names) {
+  const auto fail = [](const std::string& what) { return Fail("macro-list", "macro list", what); };
+  names.clear();
+  if (list.empty()) return fail("empty: no macros listed");
+  std::set<std::string> seen;
+  std::set<std::string> separators;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t end = list.find_first_of("\r\n", at);
+    const std::string name(list.substr(at, end == std::string_view::npos ? end : end - at));
+    const std::string position = "name " + std::to_string(names.size() + 1);
+    if (name.empty()) {
+      return fail(position + " is empty (" +
+                  (at == 0 ? "a line break first" : "two line breaks in a row, or one last") + ")");
+    }
+    const auto bad = std::find_if(name.begin(), name.end(), [](char c) {
+      return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_');
+    });
+    if (bad != name.end()) {
+      return fail(position + " '" + ShowText(name) +
+                  "' holds a byte other than letters, digits and _");
+    }
+    if (!seen.insert(name).second) return fail("'" + name + "' is listed twice");
+    names.push_back(name);
+    if (end == std::string_view::npos) break;
+    // One line break: LF CR, CR LF or LF.
+    std::size_t next = end + 1;
+    if (next < list.size() && list[end] != list[next] &&
+        (list[next] == '\r' || list[next] == '\n')) {
+      ++next;
+    }
+    const std::string_view separator = list.substr(end, next - end);
+    if (separator == "\r") return fail("a lone CR after '" + name + "'");
+    separators.insert(separator == "\n\r" ? "LF CR" : separator == "\r\n" ? "CR LF" : "LF");
+    at = next;
+  }
+  std::string how;
+  for (const std::string& s : separators) how += (how.empty() ? "" : " and ") + s;
+  return Pass("macro-list", "macro list",
+              std::to_string(names.size()) + " names, " + std::to_string(list.size()) + " bytes" +
+                  (how.empty() ? std::string() : ", separated by " + how));
+}
+
+// ---- Macro calls ----------------------------------------------------------------------------
+
+const std::vector<TParamSet>& CallParamSets() {
+  static const std::vector<TParamSet> sets = [] {
+    std::vector<TParamSet> s = {
+        {"no parameters", {}},
+        {"empty texts", {"", "", ""}},
+        {"not numbers", {"x", "y", "z"}},
+        {"out of range", {"99999999999", "-2147483649", "$FFFFFFFFF"}},
+        {"zero bytes", {std::string("\0\0", 2), std::string("1\0", 2), std::string(1, '\0')}},
+        {"a 64 KiB text", {std::string(64 * 1024, '9')}},
+        {"blanks and quotes", {"   ", "\"\"", "'"}},
+        {"paths", {"..\\..\\..\\..", "C:\\nowhere\\a.mp3", "\\\\?\\C:\\"}},
+        {"control bytes", {"\x01\x1F\x7F\xFF", "%", "%RAM"}},
+        {"64 parameters", std::vector<std::string>(64, "1")},
+    };
+    return s;
+  }();
+  return sets;
+}
+
+std::string_view ExceptionName(std::uint32_t code) {
+  switch (code) {
+    case 0xC0000005:
+      return "access violation";
+    case 0xC000001D:
+      return "illegal instruction";
+    case 0xC00000FD:
+      return "stack overflow";
+    case 0xC0000094:
+      return "integer divide by zero";
+    case 0xC0000095:
+      return "integer overflow";
+    case 0xC000008C:
+      return "array bounds exceeded";
+    case 0xC000008D:
+    case 0xC000008E:
+    case 0xC000008F:
+    case 0xC0000090:
+    case 0xC0000091:
+    case 0xC0000092:
+    case 0xC0000093:
+    case 0xC00002B4:
+    case 0xC00002B5:
+      return "floating-point trap";
+    case 0xC0000096:
+      return "privileged instruction";
+    case 0xE06D7363:
+      return "a C++ exception of Visual C++";
+    case 0x20474343:
+      return "a C++ exception of GCC";
+    case 0x0EEDFADE:
+      return "a Delphi exception";
+    default:
+      return "";
+  }
+}
+
+namespace {
+
+std::string ExceptionText(std::uint32_t code) {
+  const std::string_view name = ExceptionName(code);
+  return "exception " + Hex(code, 8) + (name.empty() ? "" : " (" + std::string(name) + ")");
+}
+
+// One point over every call: the calls that break `broken` (which describes the breach) fail
+// it, named with their figures.
+template <typename Broken>
+TCheckPoint OverCalls(const std::vector<TCallSeen>& calls, std::string id, std::string title,
+                      const std::string& passFigure, Broken broken) {
+  std::vector<std::string> breaches;
+  for (const TCallSeen& call : calls) {
+    if (!call.returned) continue;
+    if (std::string what = broken(call); !what.empty())
+      breaches.push_back(CallName(call) + ": " + what);
+  }
+  if (breaches.empty()) return Pass(std::move(id), std::move(title), passFigure);
+  return Fail(std::move(id), std::move(title), JoinSome(breaches));
+}
+
+}  // namespace
+
+std::vector<TCheckPoint> SkipCallPoints(const std::string& reason) {
+  std::vector<TCheckPoint> points;
+  for (const TPointName& name : kCallPoints) {
+    points.push_back(Point(name.id, name.title, TVerdict::Skip, reason));
+  }
+  return points;
+}
+
+std::vector<TCheckPoint> JudgeCalls(const std::vector<TCallSeen>& calls, double boundSeconds) {
+  std::size_t returned = 0, completed = 0, raisedErrors = 0;
+  const TCallSeen* slowest = nullptr;
+  const TCallSeen* hung = nullptr;
+  for (const TCallSeen& call : calls) {
+    if (!call.returned) {
+      hung = &call;
+      continue;
+    }
+    ++returned;
+    completed += call.completed ? 1 : 0;
+    raisedErrors += call.raised && call.code == kHostErrorCode ? 1 : 0;
+    if (slowest == nullptr || call.seconds > slowest->seconds) slowest = &call;
+  }
+  const std::string count = std::to_string(returned) + " calls";
+  std::vector<TCheckPoint> points;
+
+  points.push_back(
+      OverCalls(calls, "results", "results",
+                std::to_string(completed) + " of " + count + " returned " +
+                    std::to_string(MacroResultCode) + " and handed over one result with that code" +
+                    (completed == returned ? "" : "; the others raised an exception"),
+                [](const TCallSeen& call) -> std::string {
+                  if (!call.completed) return {};
+                  if (call.result != MacroResultCode)
+                    return "returned " + std::to_string(call.result);
+                  if (call.setTextCalls != 1) {
+                    return "called SetText " + std::to_string(call.setTextCalls) + " times";
+                  }
+                  if (call.setTextCode != MacroResultCode) {
+                    return "handed over the result with code " + std::to_string(call.setTextCode);
+                  }
+                  return {};
+                }));
+
+  points.push_back(OverCalls(calls, "references", "references",
+                             "AddRef and Release balanced on both providers in " + count,
+                             [](const TCallSeen& call) -> std::string {
+                               if (call.resultReferences == 0 && call.paramReferences == 0)
+                                 return {};
+                               const auto left = [](int n) {
+                                 return n >= 0 ? std::to_string(n) + " left"
+                                               : std::to_string(-n) + " released too many";
+                               };
+                               return "result provider " + left(call.resultReferences) +
+                                      ", parameter provider " + left(call.paramReferences);
+                             }));
+
+  std::string words;
+  for (const THostFloatWords& w : kHostFloatWords) {
+    words += (words.empty() ? "" : " and ") + Hex(w.x87Control, 4);
+  }
+  points.push_back(OverCalls(calls, "x87-control-word", "x87 control word",
+                             "as it went in, in " + count + " (host words " + words + ")",
+                             [](const TCallSeen& call) -> std::string {
+                               if (call.x87After == call.x87Before) return {};
+                               return Hex(call.x87Before, 4) + " went in, " +
+                                      Hex(call.x87After, 4) + " came back";
+                             }));
+  words.clear();
+  for (const THostFloatWords& w : kHostFloatWords) {
+    words += (words.empty() ? "" : " and ") + Hex(w.mxcsr, 4);
+  }
+  points.push_back(OverCalls(
+      calls, "mxcsr", "MXCSR", "as it went in, in " + count + " (host values " + words + ")",
+      [](const TCallSeen& call) -> std::string {
+        if (call.mxcsrAfter == call.mxcsrBefore) return {};
+        return Hex(call.mxcsrBefore, 4) + " went in, " + Hex(call.mxcsrAfter, 4) + " came back";
+      }));
+  points.push_back(
+      OverCalls(calls, "priority", "thread priority",
+                "thread priority and process priority class as they went in, in " + count,
+                [](const TCallSeen& call) -> std::string {
+                  std::string what;
+                  if (call.threadPriorityAfter != call.threadPriorityBefore) {
+                    what = "thread priority " + std::to_string(call.threadPriorityBefore) +
+                           " went in, " + std::to_string(call.threadPriorityAfter) + " came back";
+                  }
+                  if (call.priorityClassAfter != call.priorityClassBefore) {
+                    what += (what.empty() ? "" : ", ") + std::string("priority class ") +
+                            Hex(call.priorityClassBefore, 4) + " went in, " +
+                            Hex(call.priorityClassAfter, 4) + " came back";
+                  }
+                  return what;
+                }));
+
+  char bound[32];
+  std::snprintf(bound, sizeof bound, "%.0f s", boundSeconds);
+  if (hung != nullptr) {
+    points.push_back(
+        Fail("time", "time bound",
+             CallName(*hung) + " did not return within " + bound + "; the check stopped there"));
+  } else {
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%.2f s", slowest != nullptr ? slowest->seconds : 0.0);
+    points.push_back(Pass("time", "time bound",
+                          "every call returned within " + std::string(bound) + "; the slowest, " +
+                              (slowest != nullptr ? CallName(*slowest) : std::string("none")) +
+                              ", took " + figure));
+  }
+
+  std::string example;
+  for (const TCallSeen& call : calls) {
+    if (call.returned && call.raised && call.code == kHostErrorCode && call.message) {
+      example = ", e.g. " + CallName(call) + ": \"" + ShowText(call.message->substr(0, 80)) + "\"";
+      break;
+    }
+  }
+  points.push_back(OverCalls(
+      calls, "errors", "errors",
+      raisedErrors == 0
+          ? "no call raised an error"
+          : std::to_string(raisedErrors) + " of " + count + " raised the error exception " +
+                Hex(kHostErrorCode, 8) + ", each non-continuable with a readable message" + example,
+      [](const TCallSeen& call) -> std::string {
+        if (!call.raised) return {};
+        if (call.code != kHostErrorCode) return ExceptionText(call.code) + " left the call";
+        if ((call.flags & 1) == 0) return "the error exception is not marked non-continuable";
+        if (call.argumentCount < kHostErrorArgumentCount) {
+          return "the error exception has " + std::to_string(call.argumentCount) +
+                 " arguments, not " + std::to_string(kHostErrorArgumentCount);
+        }
+        if (!call.message) return "the error message cannot be read at the address it gives";
+        if (call.message->empty()) return "the error message is empty";
+        return {};
+      }));
+  return points;
+}
+
+// ---- Loading and unloading ------------------------------------------------------------------
+
+TCheckPoint JudgeLoadUnload(const TProcessUse& before, const TProcessUse& after, int cycles,
+                            int failedCycles) {
+  char memory[96];
+  std::snprintf(memory, sizeof memory, "private memory %.2f -> %.2f MB",
+                static_cast<double>(before.privateBytes) / 1048576.0,
+                static_cast<double>(after.privateBytes) / 1048576.0);
+  const std::string figure = std::to_string(cycles) + " cycles of load, TBP_Initialize, a call, " +
+                             "TBP_Finalize, unload: handles " + std::to_string(before.handles) +
+                             " -> " + std::to_string(after.handles) + ", " + memory;
+  if (failedCycles > 0) {
+    return Fail("load-unload", "load and unload",
+                std::to_string(failedCycles) + " cycles failed to load or raised; " + figure);
+  }
+  const bool handlesGrew = after.handles > before.handles + kHandleGrowthBound;
+  const bool memoryGrew = after.privateBytes > before.privateBytes + kMemoryGrowthBound;
+  if (handlesGrew || memoryGrew) {
+    return Fail("load-unload", "load and unload",
+                std::string(handlesGrew && memoryGrew ? "handles and memory"
+                            : handlesGrew             ? "handles"
+                                                      : "memory") +
+                    " grew: " + figure + " (allowed: " + std::to_string(kHandleGrowthBound) +
+                    " handles, " + std::to_string(kMemoryGrowthBound / 1048576) + " MB)");
+  }
+  return Pass("load-unload", "load and unload", figure);
+}
+
+}  // namespace tbp::host

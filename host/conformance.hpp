@@ -1,0 +1,142 @@
+// The contract a plug-in of this kind must keep with its host, as points that pass or fail with
+// a figure: the rules themselves, platform-free. conformance_check_win32.cpp loads the plug-in,
+// makes the calls and measures; what it saw is judged here.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tbp::host {
+
+enum class TVerdict { Pass, Fail, Skip };
+
+struct TCheckPoint {
+  std::string id;     // stable, for --json: "exports", "buffer.TBP_GetName", ...
+  std::string title;  // for people: "exports", "buffer TBP_GetName", ...
+  TVerdict verdict = TVerdict::Pass;
+  std::string figure;  // UTF-8: what was seen, or what went wrong and where
+};
+
+struct TCheckReport {
+  std::string plugin;  // UTF-8 path
+  std::vector<TCheckPoint> points;
+  bool Passed() const;  // every point passed (a skipped point does not)
+};
+
+// One line per point ("PASS exports: all ten, at their ordinals 1 to 10"), then a summary line.
+std::string FormatReportText(const TCheckReport& report);
+// {"plugin": ..., "passed": true, "points": [{"id": ..., "title": ..., "result": "pass",
+// "figure": ...}, ...]}
+std::string FormatReportJson(const TCheckReport& report);
+
+// Text for a figure: bytes below 32 and 127 written as \xNN, the rest as it is.
+std::string ShowText(std::string_view text);
+
+// ---- The exports ----------------------------------------------------------------------------
+
+// The ten entry points, by ordinal (1 to 10).
+struct TExportName {
+  int ordinal;
+  std::string_view name;
+};
+inline constexpr TExportName kExportNames[] = {
+    {1, "TBP_Initialize"},   {2, "TBP_GetVersion"}, {3, "TBP_GetStatus"}, {4, "TBP_GetName"},
+    {5, "TBP_GetMacroList"}, {6, "TBP_GetInfo"},    {7, "TBP_Setup"},     {8, "TBP_NeedConfig"},
+    {9, "TBP_Finalize"},     {10, "TBP_ExecMacro"},
+};
+
+// How one export was found: by name, and whether the ordinal leads to the same code.
+struct TExportFound {
+  bool byName = false;
+  bool byOrdinal = false;
+  bool same = false;  // both found, at the same address
+};
+// Every missing or misplaced export named in one figure.
+TCheckPoint JudgeExports(const std::vector<TExportFound>& found);  // in kExportNames order
+
+// ---- The buffer rule ------------------------------------------------------------------------
+
+// An export that copies a text into the host's buffer: (buffer, size) -> count.
+using TCopyText = std::function<std::int32_t(char* buffer, std::int32_t size)>;
+
+// Asks with a null buffer, then with sizes -1, 0, 1, the exact length and a larger buffer, and
+// checks the counts and that nothing is written past them. `text` receives the full text.
+TCheckPoint CheckBufferRule(std::string_view exportName, const TCopyText& copy, std::string& text);
+
+// ---- The macro list -------------------------------------------------------------------------
+
+// Names of letters, digits and "_", one line break between two (LF CR as documented; CR LF or a
+// lone LF are taken too), nothing before the first or after the last, none twice.
+TCheckPoint CheckMacroList(std::string_view list, std::vector<std::string>& names);
+
+// ---- Macro calls ----------------------------------------------------------------------------
+
+// Parameter sets every listed macro is called with: none, then hostile ones.
+struct TParamSet {
+  std::string label;
+  std::vector<std::string> params;
+};
+const std::vector<TParamSet>& CallParamSets();
+
+// The host's floating-point state a call runs under: the Windows default, and what a Delphi
+// program (as mail clients are) runs with, some exceptions unmasked.
+struct THostFloatWords {
+  std::uint16_t x87Control;
+  std::uint32_t mxcsr;
+};
+inline constexpr THostFloatWords kHostFloatWords[] = {{0x027F, 0x1F80}, {0x1332, 0x1900}};
+
+// What one TBP_ExecMacro call did, as the host saw it.
+struct TCallSeen {
+  std::string macro;       // UTF-8
+  std::string paramLabel;  // the parameter set
+  bool returned = false;   // within the bound (a call that did not is the last one)
+  double seconds = 0;
+  bool completed = false;  // returned normally
+  std::int32_t result = 0;
+  int setTextCalls = 0;
+  std::int32_t setTextCode = 0;
+  // A structured exception that left the call.
+  bool raised = false;
+  std::uint32_t code = 0;
+  std::uint32_t flags = 0;
+  std::uint32_t argumentCount = 0;
+  std::optional<std::string> message;  // UTF-8, when its address and length could be read
+  // AddRef minus Release on each provider after the call.
+  int resultReferences = 0;
+  int paramReferences = 0;
+  std::uint16_t x87Before = 0, x87After = 0;
+  std::uint32_t mxcsrBefore = 0, mxcsrAfter = 0;
+  int threadPriorityBefore = 0, threadPriorityAfter = 0;
+  std::uint32_t priorityClassBefore = 0, priorityClassAfter = 0;
+};
+
+inline constexpr double kCallBoundSeconds = 10;
+
+// The points judged from the calls: results, references, x87 control word, MXCSR, priorities,
+// time bound, errors.
+std::vector<TCheckPoint> JudgeCalls(const std::vector<TCallSeen>& calls, double boundSeconds);
+// The same points, skipped for the reason given ("TBP_ExecMacro is missing").
+std::vector<TCheckPoint> SkipCallPoints(const std::string& reason);
+
+// "access violation" and the like for the system's exception codes; empty for others.
+std::string_view ExceptionName(std::uint32_t code);
+
+// ---- Loading and unloading ------------------------------------------------------------------
+
+struct TProcessUse {
+  std::uint64_t handles = 0;
+  std::uint64_t privateBytes = 0;
+};
+inline constexpr int kLoadCycles = 100;
+inline constexpr std::uint64_t kHandleGrowthBound = 10;
+inline constexpr std::uint64_t kMemoryGrowthBound = 2 * 1024 * 1024;
+
+TCheckPoint JudgeLoadUnload(const TProcessUse& before, const TProcessUse& after, int cycles,
+                            int failedCycles);
+
+}  // namespace tbp::host

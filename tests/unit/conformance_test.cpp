@@ -1,0 +1,339 @@
+#include "host/conformance.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "common/tbp_interface.hpp"
+
+using namespace tbp::host;
+
+namespace {
+
+// A copy export that keeps the rule, over `text`.
+struct RuleKeeper {
+  std::string text;
+  std::int32_t operator()(char* buffer, std::int32_t size) const {
+    const auto length = static_cast<std::int32_t>(text.size());
+    if (buffer == nullptr || size < 0) return length;
+    const std::int32_t n = std::min(size, length);
+    if (n > 0) std::memcpy(buffer, text.data(), static_cast<std::size_t>(n));
+    return n;
+  }
+};
+
+TCheckPoint Buffer(const TCopyText& copy) {
+  std::string text;
+  return CheckBufferRule("TBP_GetName", copy, text);
+}
+
+}  // namespace
+
+TEST(ConformanceBuffer, TheRuleKeptPassesWithTheLength) {
+  for (const std::string text : {"Orvane\x92s plugin", "1", ""}) {
+    std::string read;
+    const TCheckPoint point = CheckBufferRule("TBP_GetName", RuleKeeper{text}, read);
+    EXPECT_EQ(point.verdict, TVerdict::Pass) << point.figure;
+    EXPECT_EQ(read, text);
+    EXPECT_EQ(point.id, "buffer.TBP_GetName");
+    EXPECT_EQ(point.figure.substr(0, point.figure.find(' ')), std::to_string(text.size()));
+  }
+}
+
+TEST(ConformanceBuffer, EachBreachFailsNamingTheProbe) {
+  const std::string text = "Orvane\x92s plugin";  // as the plug-in hands it out in code page 1252
+  const RuleKeeper keeper{text};
+  const struct {
+    const char* what;
+    TCopyText copy;
+    const char* figure;  // the start of it
+  } cases[] = {
+      {"negative length", [](char*, std::int32_t) { return -1; },
+       "a null buffer gave -1, not a length"},
+      {"a null buffer with a size copies",
+       [&](char* b, std::int32_t s) { return b == nullptr && s > 0 ? 0 : keeper(b, s); },
+       "a null buffer with size 100 gave 0, not the length 15"},
+      {"size -1 copies instead of answering the length",
+       [&](char* b, std::int32_t s) { return keeper(b, s < 0 ? 15 : s); }, ""},
+      {"size 0 answers the length",
+       [&](char* b, std::int32_t s) { return s == 0 ? 15 : keeper(b, s); },
+       "size 0 gave 15, not 0"},
+      {"a terminating zero written",
+       [&](char* b, std::int32_t s) {
+         const std::int32_t n = keeper(b, s);
+         if (b != nullptr && s > n) b[n] = '\0';
+         return n;
+       },
+       "a larger buffer: byte 15 written, past the 15 it returned"},
+      {"writes the whole text whatever the size",
+       [&](char* b, std::int32_t s) {
+         if (b != nullptr && s >= 0) std::memcpy(b, text.data(), text.size());
+         return keeper(b, s);
+       },
+       "size 0: byte 0 written, past the 0 it returned"},
+      {"returns the length for a short buffer",
+       [&](char* b, std::int32_t s) {
+         return b != nullptr && s > 0 ? (keeper(b, s), 15) : keeper(b, s);
+       },
+       "size 1 gave 15, not 1"},
+      {"a huge length", [](char*, std::int32_t) { return 0x7FFFFFFF; },
+       "a null buffer gave 2147483647 bytes, more than 16 MiB"},
+  };
+  for (const auto& c : cases) {
+    const TCheckPoint point = Buffer(c.copy);
+    EXPECT_EQ(point.verdict, TVerdict::Fail) << c.what;
+    EXPECT_EQ(point.figure.rfind(c.figure, 0), 0u) << c.what << ": " << point.figure;
+  }
+}
+
+TEST(ConformanceMacroList, WellFormedListsPass) {
+  const struct {
+    std::string list;
+    std::vector<std::string> names;
+    const char* figure;
+  } cases[] = {
+      {"WINAMP\n\rNEWYEAR\n\rRAM",
+       {"WINAMP", "NEWYEAR", "RAM"},
+       "3 names, 20 bytes, separated by LF CR"},
+      {"A\r\nB_2", {"A", "B_2"}, "2 names, 6 bytes, separated by CR LF"},
+      {"A\nb", {"A", "b"}, "2 names, 3 bytes, separated by LF"},
+      {"ONE", {"ONE"}, "1 names, 3 bytes"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> names;
+    const TCheckPoint point = CheckMacroList(c.list, names);
+    EXPECT_EQ(point.verdict, TVerdict::Pass) << c.list;
+    EXPECT_EQ(point.figure, c.figure);
+    EXPECT_EQ(names, c.names);
+  }
+}
+
+TEST(ConformanceMacroList, MalformedListsFailNamingTheFault) {
+  const struct {
+    std::string list;
+    const char* figure;
+  } cases[] = {
+      {"", "empty: no macros listed"},
+      {"\n\rRAM", "name 1 is empty (a line break first)"},
+      {"RAM\n\r", "name 2 is empty (two line breaks in a row, or one last)"},
+      {"RAM\n\r\n\rCPU", "name 2 is empty (two line breaks in a row, or one last)"},
+      {"RAM\n\nCPU", "name 2 is empty (two line breaks in a row, or one last)"},
+      {"RAM\rCPU", "a lone CR after 'RAM'"},
+      {"RAM\n\r%CPU", "name 2 '%CPU' holds a byte other than letters, digits and _"},
+      {"RAM X", "name 1 'RAM X' holds a byte other than letters, digits and _"},
+      {std::string("RAM\0", 4), "name 1 'RAM\\x00' holds a byte other than letters, digits and _"},
+      {"RAM\n\rRAM", "'RAM' is listed twice"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> names;
+    const TCheckPoint point = CheckMacroList(c.list, names);
+    EXPECT_EQ(point.verdict, TVerdict::Fail) << c.figure;
+    EXPECT_EQ(point.figure, c.figure);
+  }
+}
+
+TEST(ConformanceExports, AllMissingOrMisplacedExportsAreNamedTogether) {
+  std::vector<TExportFound> found(std::size(kExportNames), TExportFound{true, true, true});
+  EXPECT_EQ(JudgeExports(found).verdict, TVerdict::Pass);
+  found[6] = {false, false, false};  // TBP_Setup
+  found[5] = {true, false, false};   // TBP_GetInfo: no export at ordinal 6
+  found[9] = {true, true, false};    // TBP_ExecMacro: ordinal 10 is another function
+  const TCheckPoint point = JudgeExports(found);
+  EXPECT_EQ(point.verdict, TVerdict::Fail);
+  EXPECT_EQ(point.figure,
+            "TBP_GetInfo not at ordinal 6 (no export there); TBP_Setup missing; TBP_ExecMacro not "
+            "at ordinal 10 (another function there)");
+}
+
+namespace {
+
+// A call that kept the whole contract.
+TCallSeen GoodCall(const char* macro = "RAM") {
+  TCallSeen call;
+  call.macro = macro;
+  call.paramLabel = "no parameters";
+  call.returned = true;
+  call.seconds = 0.01;
+  call.completed = true;
+  call.result = tbp::MacroResultCode;
+  call.setTextCalls = 1;
+  call.setTextCode = tbp::MacroResultCode;
+  call.x87Before = call.x87After = 0x027F;
+  call.mxcsrBefore = call.mxcsrAfter = 0x1F80;
+  return call;
+}
+
+TCallSeen ErrorCall() {
+  TCallSeen call = GoodCall("LYRIC");
+  call.completed = false;
+  call.setTextCalls = 0;
+  call.raised = true;
+  call.code = tbp::kHostErrorCode;
+  call.flags = 1;
+  call.argumentCount = 2;
+  call.message = "'x' is not a valid integer value";
+  return call;
+}
+
+const TCheckPoint& PointOf(const std::vector<TCheckPoint>& points, const std::string& id) {
+  for (const TCheckPoint& point : points) {
+    if (point.id == id) return point;
+  }
+  static const TCheckPoint none{"none", "none", TVerdict::Skip, ""};
+  ADD_FAILURE() << "no point " << id;
+  return none;
+}
+
+}  // namespace
+
+TEST(ConformanceCalls, CallsThatKeepTheContractPassEveryPoint) {
+  const std::vector<TCheckPoint> points = JudgeCalls({GoodCall(), ErrorCall()}, 10);
+  ASSERT_EQ(points.size(), SkipCallPoints("x").size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    EXPECT_EQ(points[i].verdict, TVerdict::Pass) << points[i].id << ": " << points[i].figure;
+    EXPECT_EQ(points[i].id, SkipCallPoints("x")[i].id);
+  }
+  EXPECT_NE(PointOf(points, "errors").figure.find("'x' is not a valid integer value"),
+            std::string::npos);
+}
+
+TEST(ConformanceCalls, EachBreachFailsItsPointNamingTheCall) {
+  const struct {
+    const char* what;
+    void (*breach)(TCallSeen&);
+    const char* point;
+    const char* figure;
+  } cases[] = {
+      {"a reference kept", [](TCallSeen& c) { c.resultReferences = 1; }, "references",
+       "%RAM (no parameters): result provider 1 left, parameter provider 0 left"},
+      {"released too often", [](TCallSeen& c) { c.paramReferences = -1; }, "references",
+       "%RAM (no parameters): result provider 0 left, parameter provider 1 released too many"},
+      {"control word changed", [](TCallSeen& c) { c.x87After = 0x037F; }, "x87-control-word",
+       "%RAM (no parameters): 0x027F went in, 0x037F came back"},
+      {"MXCSR changed", [](TCallSeen& c) { c.mxcsrAfter = 0x1FA0; }, "mxcsr",
+       "%RAM (no parameters): 0x1F80 went in, 0x1FA0 came back"},
+      {"thread priority changed", [](TCallSeen& c) { c.threadPriorityAfter = 15; }, "priority",
+       "%RAM (no parameters): thread priority 0 went in, 15 came back"},
+      {"priority class changed", [](TCallSeen& c) { c.priorityClassAfter = 0x100; }, "priority",
+       "%RAM (no parameters): priority class 0x0000 went in, 0x0100 came back"},
+      {"wrong result code", [](TCallSeen& c) { c.result = 0; }, "results",
+       "%RAM (no parameters): returned 0"},
+      {"two results", [](TCallSeen& c) { c.setTextCalls = 2; }, "results",
+       "%RAM (no parameters): called SetText 2 times"},
+      {"result with another code", [](TCallSeen& c) { c.setTextCode = 1; }, "results",
+       "%RAM (no parameters): handed over the result with code 1"},
+      {"access violation",
+       [](TCallSeen& c) {
+         c.completed = false;
+         c.raised = true;
+         c.code = 0xC0000005;
+       },
+       "errors", "%RAM (no parameters): exception 0xC0000005 (access violation) left the call"},
+      {"continuable error",
+       [](TCallSeen& c) {
+         c = ErrorCall();
+         c.flags = 0;
+       },
+       "errors", "%LYRIC (no parameters): the error exception is not marked non-continuable"},
+      {"error without arguments",
+       [](TCallSeen& c) {
+         c = ErrorCall();
+         c.argumentCount = 0;
+         c.message.reset();
+       },
+       "errors", "%LYRIC (no parameters): the error exception has 0 arguments, not 2"},
+      {"unreadable message",
+       [](TCallSeen& c) {
+         c = ErrorCall();
+         c.message.reset();
+       },
+       "errors",
+       "%LYRIC (no parameters): the error message cannot be read at the address it gives"},
+      {"hung",
+       [](TCallSeen& c) {
+         c.returned = false;
+         c.macro = "WINAMP";
+       },
+       "time", "%WINAMP (no parameters) did not return within 10 s; the check stopped there"},
+  };
+  for (const auto& c : cases) {
+    TCallSeen broken = GoodCall();
+    c.breach(broken);
+    const std::vector<TCheckPoint> points = JudgeCalls({GoodCall("CPU_FQ"), broken}, 10);
+    const TCheckPoint& point = PointOf(points, c.point);
+    EXPECT_EQ(point.verdict, TVerdict::Fail) << c.what;
+    EXPECT_EQ(point.figure, c.figure) << c.what;
+    for (const TCheckPoint& other : points) {
+      if (other.id != c.point) {
+        EXPECT_EQ(other.verdict, TVerdict::Pass) << c.what << ": " << other.id;
+      }
+    }
+  }
+}
+
+TEST(ConformanceCalls, ManyBreachesShowTheFirstFewAndACount) {
+  std::vector<TCallSeen> calls(5, GoodCall());
+  for (TCallSeen& call : calls) call.resultReferences = 1;
+  const TCheckPoint point = PointOf(JudgeCalls(calls, 10), "references");
+  EXPECT_NE(point.figure.find("; and 2 more"), std::string::npos) << point.figure;
+}
+
+TEST(ConformanceLoadUnload, GrowthWithinTheBoundsPasses) {
+  const TProcessUse before{30, 10 * 1024 * 1024};
+  const struct {
+    TProcessUse after;
+    int failedCycles;
+    TVerdict verdict;
+    const char* figureStart;
+  } cases[] = {
+      {{30, 10 * 1024 * 1024}, 0, TVerdict::Pass, "100 cycles"},
+      {{30 + kHandleGrowthBound, 10 * 1024 * 1024 + kMemoryGrowthBound},
+       0,
+       TVerdict::Pass,
+       "100 cycles"},
+      {{130, 10 * 1024 * 1024}, 0, TVerdict::Fail, "handles grew: "},
+      {{30, 20 * 1024 * 1024}, 0, TVerdict::Fail, "memory grew: "},
+      {{130, 20 * 1024 * 1024}, 0, TVerdict::Fail, "handles and memory grew: "},
+      {{30, 10 * 1024 * 1024}, 3, TVerdict::Fail, "3 cycles failed"},
+  };
+  for (const auto& c : cases) {
+    const TCheckPoint point = JudgeLoadUnload(before, c.after, kLoadCycles, c.failedCycles);
+    EXPECT_EQ(point.verdict, c.verdict) << point.figure;
+    EXPECT_EQ(point.figure.rfind(c.figureStart, 0), 0u) << point.figure;
+  }
+}
+
+TEST(ConformanceReport, TextHasOneLinePerPointAndASummary) {
+  TCheckReport report;
+  report.plugin = "C:\\p\\Plugin.TBP";
+  report.points = {{"exports", "exports", TVerdict::Pass, "all ten"},
+                   {"errors", "errors", TVerdict::Fail, "%X: \"quoted\""},
+                   {"stop", "stop", TVerdict::Skip, "TBP_Finalize is missing"}};
+  EXPECT_FALSE(report.Passed());
+  EXPECT_EQ(FormatReportText(report),
+            "PASS exports: all ten\n"
+            "FAIL errors: %X: \"quoted\"\n"
+            "SKIP stop: TBP_Finalize is missing\n"
+            "check FAILED: 1 of 3 points passed for C:\\p\\Plugin.TBP\n");
+  EXPECT_EQ(FormatReportJson(report),
+            "{\n"
+            "  \"plugin\": \"C:\\\\p\\\\Plugin.TBP\",\n"
+            "  \"passed\": false,\n"
+            "  \"points\": [\n"
+            "    {\"id\": \"exports\", \"title\": \"exports\", \"result\": \"pass\", \"figure\": "
+            "\"all ten\"},\n"
+            "    {\"id\": \"errors\", \"title\": \"errors\", \"result\": \"fail\", \"figure\": "
+            "\"%X: \\\"quoted\\\"\"},\n"
+            "    {\"id\": \"stop\", \"title\": \"stop\", \"result\": \"skip\", \"figure\": "
+            "\"TBP_Finalize is missing\"}\n"
+            "  ]\n"
+            "}\n");
+  report.points.resize(1);
+  EXPECT_TRUE(report.Passed());
+  report.points.clear();
+  EXPECT_FALSE(report.Passed());  // nothing checked is no pass
+}
+
+TEST(ConformanceReport, ShowTextWritesControlBytesAsEscapes) {
+  EXPECT_EQ(ShowText(std::string("a\0b\x1F\x7F\xC3\xA9", 7)), "a\\x00b\\x1F\\x7F\xC3\xA9");
+}
