@@ -302,7 +302,9 @@ TEST(ExecMacro, ProviderExceptionFromAddRefOrReleaseGivesBackWhatWasTaken) {
     using FakeProvider::FakeProvider;
     std::uint32_t code = 0;
     const char* raises = "";
+    int addRefCalls = 0;  // raising ones included
     std::uint32_t TBP_STDCALL AddRef() override {
+      ++addRefCalls;
       if (std::string_view(raises) == "AddRef") throw ProviderException{{code, 1, 0, {}}};
       return FakeProvider::AddRef();
     }
@@ -321,7 +323,7 @@ TEST(ExecMacro, ProviderExceptionFromAddRefOrReleaseGivesBackWhatWasTaken) {
     const char* resultRaises;
     const char* paramsRaises;
     std::uint32_t passed;  // the code that reaches the host: 1 the result provider's, 2 the other
-    int paramAddRefs;
+    int paramAddRefCalls;
     int setTextCalls;
   } rows[] = {
       {"result AddRef", "AddRef", "", 1, 0, 0},
@@ -346,7 +348,7 @@ TEST(ExecMacro, ProviderExceptionFromAddRefOrReleaseGivesBackWhatWasTaken) {
     }
     EXPECT_EQ(result.references, 0) << row.what;
     EXPECT_EQ(params.references, 0) << row.what;
-    EXPECT_EQ(params.addRefs, row.paramAddRefs) << row.what;
+    EXPECT_EQ(params.addRefCalls, row.paramAddRefCalls) << row.what;
     EXPECT_EQ(result.setTextCalls, row.setTextCalls) << row.what;
   }
 }
