@@ -4,12 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace tbp {
 
 // What raising an exception again needs from its record: the code, the flags and the
 // arguments (pointer-sized, at most 15, as in EXCEPTION_RECORD).
-struct StructuredException {
+struct TStructuredException {
   static constexpr std::uint32_t kMaxArguments = 15;
   std::uint32_t code = 0;
   std::uint32_t flags = 0;
@@ -19,20 +20,29 @@ struct StructuredException {
 
 // Runs call(context). When a structured exception leaves the call that no handler inside it
 // took, the call's frames are unwound as an __except block unwinds them (their own termination
-// handlers run), the exception is copied into `caught` and the result is true. C++ exceptions
-// (MSVC's and GCC's) pass unchanged: their objects live in the frames that the catch would
-// unwind. Thread-safe; calls may nest.
+// handlers run) and the exception is returned. C++ exceptions (MSVC's and GCC's) pass unchanged:
+// their objects live in the frames that the catch would unwind. Thread-safe; calls may nest.
 bool CallCatchingStructuredException(void (*call)(void*), void* context,
-                                     StructuredException& caught);
+                                     TStructuredException& caught);
 
 template <typename F>
-bool CatchStructuredException(F&& function, StructuredException& caught) {
-  return CallCatchingStructuredException([](void* f) { (*static_cast<F*>(f))(); }, &function,
-                                         caught);
+std::optional<TStructuredException> CatchStructuredException(F&& function) {
+  TStructuredException caught;
+  if (!CallCatchingStructuredException([](void* f) { (*static_cast<F*>(f))(); }, &function,
+                                       caught)) {
+    return std::nullopt;
+  }
+  return caught;
 }
+
+// The head of the thread's chain of exception handler records (fs:[0] on 32-bit Windows; 64-bit
+// Windows finds handlers by tables and has none: null, and setting it does nothing). For code
+// that leaves frames without unwinding them and must put the chain back as it was.
+void* ExceptionChain();
+void SetExceptionChain(void* head);
 
 // Raises the exception again with its code, its arguments and its non-continuable flag.
 // Returns only when a handler continued a continuable exception.
-void RaiseStructuredException(const StructuredException& exception);
+void RaiseStructuredException(const TStructuredException& exception);
 
 }  // namespace tbp

@@ -27,11 +27,11 @@ bool IsCaught(const EXCEPTION_RECORD& record) {
                    record.ExceptionCode) == std::end(kCxxExceptionCodes);
 }
 
-void Copy(const EXCEPTION_RECORD& record, StructuredException& caught) {
+void Copy(const EXCEPTION_RECORD& record, TStructuredException& caught) {
   caught.code = record.ExceptionCode;
   caught.flags = record.ExceptionFlags;
   caught.argumentCount =
-      std::min<DWORD>(record.NumberParameters, StructuredException::kMaxArguments);
+      std::min<DWORD>(record.NumberParameters, TStructuredException::kMaxArguments);
   for (std::uint32_t i = 0; i < caught.argumentCount; ++i) {
     caught.arguments[i] = record.ExceptionInformation[i];
   }
@@ -45,7 +45,7 @@ extern "C" {
 // tbp_guarded_call(call, context, caught): calls call(context) and returns 0, or 1 when the
 // handler unwound to tbp_guarded_call_landing. `caught` stays in the frame at [rsp+32], where
 // the handler finds it from the establisher frame (the frame's rsp after the prologue).
-int tbp_guarded_call(void (*call)(void*), void* context, StructuredException* caught);
+int tbp_guarded_call(void (*call)(void*), void* context, TStructuredException* caught);
 void tbp_guarded_call_landing();
 EXCEPTION_DISPOSITION tbp_guarded_call_handler(EXCEPTION_RECORD* record, void* establisherFrame,
                                                CONTEXT* context, DISPATCHER_CONTEXT* dispatch);
@@ -81,7 +81,7 @@ EXCEPTION_DISPOSITION tbp_guarded_call_handler(EXCEPTION_RECORD* record, void* e
                                                CONTEXT*, DISPATCHER_CONTEXT* dispatch) {
   if (!IsCaught(*record)) return ExceptionContinueSearch;
   auto* caught =
-      *reinterpret_cast<StructuredException**>(static_cast<char*>(establisherFrame) + 32);
+      *reinterpret_cast<TStructuredException**>(static_cast<char*>(establisherFrame) + 32);
   Copy(*record, *caught);
   // Unwinds the frames inside the call and resumes at the landing with rax = 1.
   RtlUnwindEx(establisherFrame, reinterpret_cast<void*>(&tbp_guarded_call_landing), record,
@@ -90,7 +90,7 @@ EXCEPTION_DISPOSITION tbp_guarded_call_handler(EXCEPTION_RECORD* record, void* e
 }
 
 bool CallCatchingStructuredException(void (*call)(void*), void* context,
-                                     StructuredException& caught) {
+                                     TStructuredException& caught) {
   return tbp_guarded_call(call, context, &caught) != 0;
 }
 
@@ -103,18 +103,8 @@ struct GuardRecord {
   GuardRecord* previous;
   void* handler;
   void* jump[5];  // for __builtin_setjmp / __builtin_longjmp
-  StructuredException* caught;
+  TStructuredException* caught;
 };
-
-void* ExceptionChain() {
-  void* head = nullptr;
-  asm volatile("movl %%fs:0, %0" : "=r"(head));
-  return head;
-}
-
-void SetExceptionChain(void* head) {
-  asm volatile("movl %0, %%fs:0" : : "r"(head) : "memory");
-}
 
 // Unwinds the records above the guard's (their handlers run), then resumes the guard. Only the
 // kept pointer, on the stack, is used after RtlUnwind.
@@ -149,7 +139,7 @@ __attribute__((noinline)) void CallLinked(GuardRecord& guard, void (*call)(void*
 }  // namespace
 
 bool CallCatchingStructuredException(void (*call)(void*), void* context,
-                                     StructuredException& caught) {
+                                     TStructuredException& caught) {
   GuardRecord guard{};
   guard.previous = static_cast<GuardRecord*>(ExceptionChain());
   guard.handler = reinterpret_cast<void*>(&GuardHandler);
@@ -165,9 +155,25 @@ bool CallCatchingStructuredException(void (*call)(void*), void* context,
 
 #endif
 
-void RaiseStructuredException(const StructuredException& exception) {
-  ULONG_PTR arguments[StructuredException::kMaxArguments] = {};
-  const DWORD count = std::min(exception.argumentCount, StructuredException::kMaxArguments);
+#if defined(__x86_64__)
+void* ExceptionChain() {
+  return nullptr;
+}
+void SetExceptionChain(void*) {}
+#else
+void* ExceptionChain() {
+  void* head = nullptr;
+  asm volatile("movl %%fs:0, %0" : "=r"(head));
+  return head;
+}
+void SetExceptionChain(void* head) {
+  asm volatile("movl %0, %%fs:0" : : "r"(head) : "memory");
+}
+#endif
+
+void RaiseStructuredException(const TStructuredException& exception) {
+  ULONG_PTR arguments[TStructuredException::kMaxArguments] = {};
+  const DWORD count = std::min(exception.argumentCount, TStructuredException::kMaxArguments);
   std::copy_n(exception.arguments, count, arguments);
   RaiseException(exception.code, exception.flags & EXCEPTION_NONCONTINUABLE, count,
                  count > 0 ? arguments : nullptr);

@@ -54,7 +54,7 @@ std::string Utf8(std::string_view ansi) {
   return AnsiToUtf8(ansi);
 }
 
-std::string ExceptionFigure(const StructuredException& caught) {
+std::string ExceptionFigure(const TStructuredException& caught) {
   char code[16];
   std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(caught.code));
   const std::string_view name = ExceptionName(caught.code);
@@ -65,9 +65,8 @@ std::string ExceptionFigure(const StructuredException& caught) {
 template <typename Work>
 TCheckPoint Guarded(const std::string& id, const std::string& title, Work work) {
   TCheckPoint point;
-  StructuredException caught;
-  if (CatchStructuredException([&] { point = work(); }, caught)) {
-    return {id, title, TVerdict::Fail, ExceptionFigure(caught) + " left the plug-in"};
+  if (const auto caught = CatchStructuredException([&] { point = work(); })) {
+    return {id, title, TVerdict::Fail, ExceptionFigure(*caught) + " left the plug-in"};
   }
   return point;
 }
@@ -173,7 +172,6 @@ DWORD WINAPI CallThread(void* context) {
   HostProvider result;
   HostProvider params(job.params);
   std::int32_t returned = 0;
-  StructuredException caught;
   LARGE_INTEGER frequency, start, end;
   QueryPerformanceFrequency(&frequency);
   SetFloatWords(job.words);
@@ -181,12 +179,11 @@ DWORD WINAPI CallThread(void* context) {
   seen.threadPriorityBefore = GetThreadPriority(GetCurrentThread());
   seen.priorityClassBefore = GetPriorityClass(GetCurrentProcess());
   QueryPerformanceCounter(&start);
-  seen.raised = CatchStructuredException(
-      [&] {
-        returned =
-            job.exec(job.name.data(), static_cast<std::int32_t>(job.name.size()), &result, &params);
-      },
-      caught);
+  const std::optional<TStructuredException> caught = CatchStructuredException([&] {
+    returned =
+        job.exec(job.name.data(), static_cast<std::int32_t>(job.name.size()), &result, &params);
+  });
+  seen.raised = caught.has_value();
   const TFloatWords after = ReadFloatWords();
   QueryPerformanceCounter(&end);
   seen.threadPriorityAfter = GetThreadPriority(GetCurrentThread());
@@ -206,13 +203,13 @@ DWORD WINAPI CallThread(void* context) {
   seen.resultReferences = result.references;
   seen.paramReferences = params.references;
   if (seen.raised) {
-    seen.code = caught.code;
-    seen.flags = caught.flags;
-    seen.argumentCount = caught.argumentCount;
-    if (caught.code == kHostErrorCode && caught.argumentCount >= kHostErrorArgumentCount) {
+    seen.code = caught->code;
+    seen.flags = caught->flags;
+    seen.argumentCount = caught->argumentCount;
+    if (caught->code == kHostErrorCode && caught->argumentCount >= kHostErrorArgumentCount) {
       // Read before this thread calls into the plug-in again, as the contract allows.
-      if (const auto bytes = ReadableBytes(caught.arguments[kHostErrorTextAddress],
-                                           caught.arguments[kHostErrorTextLength])) {
+      if (const auto bytes = ReadableBytes(caught->arguments[kHostErrorTextAddress],
+                                           caught->arguments[kHostErrorTextLength])) {
         seen.message = Utf8(*bytes);
       }
     }
@@ -332,17 +329,14 @@ bool LoadCallUnload(const std::string& path, const std::string& macro) {
       exports.execMacro == nullptr) {
     return false;
   }
-  StructuredException caught;
   HostProvider result;
   HostProvider params;
-  const bool raised = CatchStructuredException(
-      [&] {
-        exports.initialize();
-        exports.execMacro(macro.data(), static_cast<std::int32_t>(macro.size()), &result, &params);
-        exports.finalize();
-      },
-      caught);
-  return !raised || caught.code == kHostErrorCode;
+  const auto raised = CatchStructuredException([&] {
+    exports.initialize();
+    exports.execMacro(macro.data(), static_cast<std::int32_t>(macro.size()), &result, &params);
+    exports.finalize();
+  });
+  return !raised || raised->code == kHostErrorCode;
 }
 
 TCheckPoint LoadUnloadPoint(const std::string& path, const std::string& macro) {

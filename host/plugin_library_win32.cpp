@@ -6,7 +6,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "host/seh_guard_win32.hpp"
 
 namespace tbp::host {
 
@@ -103,9 +102,22 @@ std::vector<std::string> PluginLibrary::MacroNames() {
   return names;
 }
 
+std::optional<std::string> PluginErrorText(const TStructuredException& raised) {
+  if (raised.code != kHostErrorCode || raised.argumentCount < kHostErrorArgumentCount) {
+    return std::nullopt;
+  }
+  // The plug-in keeps the text readable until this thread calls into it again.
+  return std::string(reinterpret_cast<const char*>(raised.arguments[kHostErrorTextAddress]),
+                     static_cast<std::size_t>(raised.arguments[kHostErrorTextLength]));
+}
+
 std::optional<std::string> PluginLibrary::Setup() {
   const auto setup = exports_.Setup;
-  return CatchPluginError([setup] { setup(); });
+  const std::optional<TStructuredException> raised = CatchStructuredException([setup] { setup(); });
+  if (!raised) return std::nullopt;
+  if (auto text = PluginErrorText(*raised)) return text;
+  RaiseStructuredException(*raised);  // not the plug-in's error: the caller's to handle
+  return std::nullopt;
 }
 
 TMacroOutcome PluginLibrary::Exec(std::string_view name, std::vector<std::string> params) {
@@ -121,13 +133,12 @@ TMacroOutcome PluginLibrary::ExecWith(const char* name, std::int32_t nameLength,
   TMacroOutcome outcome;
   const auto exec = exports_.ExecMacro;
   std::int32_t returned = 0;
-  StructuredException raised;
-  bool wasRaised = false;
-  outcome.error = CatchPluginError([&] {
-    wasRaised = CatchStructuredException([&] { returned = exec(name, nameLength, result, params); },
-                                         raised);
-  });
-  if (wasRaised) outcome.raised = raised;
+  const std::optional<TStructuredException> raised =
+      CatchStructuredException([&] { returned = exec(name, nameLength, result, params); });
+  if (raised) {
+    outcome.error = PluginErrorText(*raised);
+    if (!outcome.error) outcome.raised = raised;
+  }
   outcome.completed = !outcome.error.has_value() && !outcome.raised.has_value();
   outcome.returned = returned;
   if (result != nullptr) {

@@ -36,7 +36,7 @@ struct TMacroOutcome {
   std::optional<std::string> error;  // the message of the plug-in's error exception
   // Any other structured exception that left the call (one of the host's providers raised it,
   // say), as the host saw it.
-  std::optional<StructuredException> raised;
+  std::optional<TStructuredException> raised;
   std::string text;  // what SetText handed over
   std::int32_t resultCode = 0;
   int setTextCalls = 0;
@@ -84,12 +84,12 @@ class PluginLibrary {
   TPluginExports exports_;
 };
 
-using tbp::AnsiToUtf8;
-using tbp::Utf8ToAnsi;
-
 // The PE facts of the file at `path` (ANSI code page), from its first kPeHeaderReadLimit bytes;
 // nothing when it cannot be opened or read (the system's error number is then set).
 std::optional<TPeFacts> ReadPeFacts(const std::string& path);
+
+// The message of the plug-in's error exception (kHostErrorCode); nothing for any other exception.
+std::optional<std::string> PluginErrorText(const TStructuredException& raised);
 
 // The system's message for an error number (ANSI code page), then the number:
 // "The specified module could not be found. (126)"; "error 126" when the system has no text.

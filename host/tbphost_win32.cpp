@@ -35,6 +35,7 @@
 #include "tbp_version.hpp"
 
 using namespace tbp::host;
+using tbp::AnsiToUtf8;
 
 namespace {
 

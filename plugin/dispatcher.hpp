@@ -64,7 +64,7 @@ struct MacroError {
 // call's frames as a C++ exception so that they release what they hold. The providers hand it
 // to the dispatcher (the shell guards their calls); ExecMacro lets it pass.
 struct ProviderException {
-  StructuredException raised;
+  TStructuredException raised;
 };
 
 // How one TBP_ExecMacro call ended: completed (the result was handed over), or with an error

@@ -76,7 +76,7 @@ void StopPlugin() {
 // the host's own that left one of its providers.
 struct TExecEnding {
   std::optional<std::string_view> error;
-  std::optional<StructuredException> providerException;
+  std::optional<TStructuredException> providerException;
 };
 
 // Runs one macro call. Every resource of the call is released before this returns.

@@ -11,8 +11,9 @@ namespace {
 template <typename F>
 auto Guarded(F&& call) {
   decltype(call()) answer = 0;
-  ProviderException escaped;
-  if (CatchStructuredException([&] { answer = call(); }, escaped.raised)) throw escaped;
+  if (const auto raised = CatchStructuredException([&] { answer = call(); })) {
+    throw ProviderException{*raised};
+  }
   return answer;
 }
 

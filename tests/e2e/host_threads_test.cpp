@@ -14,10 +14,10 @@
 
 #include "common/structured_exception.hpp"
 #include "e2e.hpp"
-#include "host/seh_guard_win32.hpp"
+#include "abandon_at.hpp"
 
 using namespace tbp::e2e;
-using tbp::StructuredException;
+using tbp::TStructuredException;
 using tbp::host::HostProvider;
 using tbp::host::PluginLibrary;
 using tbp::host::TMacroOutcome;
@@ -208,13 +208,13 @@ TEST(HostThreads, ThreadLeavingThePluginWithoutReturningHoldsUpNoOther) {
     PrivatePlugin plugin;
     plugin->Initialize();
     TMacroOutcome left;
-    std::optional<StructuredException> abandoned;
+    std::optional<TStructuredException> abandoned;
     const bool leavingEnded = AllFinishWithin(
         kWatchdogMs, {[&] {
           HostProvider result;
           LeavingProvider params(std::vector<std::string>{"1"});
           params.leaves = c.leaves;
-          abandoned = tbp::host::AbandonAt(
+          abandoned = AbandonAt(
               kForeignCxxCode, [&] { left = plugin->ExecWith("LYRIC", 5, &result, &params); });
         }});
     TMacroOutcome after;
@@ -261,18 +261,17 @@ TEST(HostThreads, EveryThreadReadsItsOwnErrorTextAfterManyThreadsHadOne) {
           std::string(static_cast<std::size_t>(40 + t), static_cast<char>('a' + t % 26));
       const std::string expected = "'" + parameter + "' is not a valid integer value";
       HostProvider result, params(std::vector<std::string>{parameter});
-      StructuredException raised;
-      const bool caught =
-          tbp::CatchStructuredException([&] { exec("LYRIC", 5, &result, &params); }, raised);
+      const std::optional<TStructuredException> caught =
+          tbp::CatchStructuredException([&] { exec("LYRIC", 5, &result, &params); });
       if (++failedCount == kThreads) allFailed.Set();
-      if (!caught || raised.code != tbp::kHostErrorCode) {
+      if (!caught || caught->code != tbp::kHostErrorCode) {
         wrong[t] = "no error exception";
         return;
       }
       if (!allFailed.WaitFor(kWatchdogMs)) wrong[t] = "not every thread had its error";
       const std::string text(
-          reinterpret_cast<const char*>(raised.arguments[tbp::kHostErrorTextAddress]),
-          raised.arguments[tbp::kHostErrorTextLength]);
+          reinterpret_cast<const char*>(caught->arguments[tbp::kHostErrorTextAddress]),
+          caught->arguments[tbp::kHostErrorTextLength]);
       if (text != expected) wrong[t] = "read '" + text.substr(0, 80) + "'";
     });
   }

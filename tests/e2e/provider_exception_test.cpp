@@ -11,7 +11,7 @@
 #include "process_usage.hpp"
 
 using namespace tbp::e2e;
-using tbp::StructuredException;
+using tbp::TStructuredException;
 using tbp::host::HostProvider;
 using tbp::host::PluginLibrary;
 using tbp::host::TMacroOutcome;
@@ -37,9 +37,8 @@ class RaisingProvider : public HostProvider {
   std::int32_t TBP_STDCALL GetText(std::int32_t index, char* buffer, std::int32_t size) override {
     if (buffer != nullptr && raises_ == Raises::FromGetText) RaiseHostException(flags_);
     if (raises_ == Raises::AndHandlesIt) {
-      StructuredException handled;
       handledOwnException =
-          tbp::CatchStructuredException([this] { RaiseHostException(flags_); }, handled);
+          tbp::CatchStructuredException([this] { RaiseHostException(flags_); }).has_value();
     }
     return HostProvider::GetText(index, buffer, size);
   }
