@@ -16,12 +16,13 @@ scripts/install-deps.sh
 
 # Fresh private Wine prefixes for this run, and one X display for their windows.
 export TBP_WINEPREFIX="$root/build/wineprefix-test" TBP_WINEPREFIX64="$root/build/wineprefix64-test"
-rm -rf "$TBP_WINEPREFIX" "$TBP_WINEPREFIX.lock" "$TBP_WINEPREFIX64" "$TBP_WINEPREFIX64.lock"
+# (The tools' command-line test uses a prefix of its own beside each: <prefix>-tools.)
+prefixes=("$TBP_WINEPREFIX" "$TBP_WINEPREFIX64" "$TBP_WINEPREFIX-tools" "$TBP_WINEPREFIX64-tools")
+for prefix in "${prefixes[@]}"; do rm -rf "$prefix" "$prefix.lock"; done
 # shellcheck source=scripts/display.sh
 . scripts/display.sh
 cleanup() {
-  WINEPREFIX="$TBP_WINEPREFIX" wineserver -k >/dev/null 2>&1 || true
-  WINEPREFIX="$TBP_WINEPREFIX64" wineserver -k >/dev/null 2>&1 || true
+  for prefix in "${prefixes[@]}"; do WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true; done
   display_stop
 }
 trap cleanup EXIT

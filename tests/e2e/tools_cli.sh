@@ -11,20 +11,18 @@ build="$1"
 export TBP_BUILD="$build"
 fail() { echo "tools_cli.sh: $*" >&2; exit 1; }
 
-# A 64-bit build (machine 8664 in tbphost.exe's PE header) runs through wine-run --win64, in the
-# 64-bit prefix. bare_wine is Wine with no X display at all (wine-run would start xvfb-run).
-pe_offset=$(od -An -tu4 -j60 -N4 "$build/bin/tbphost.exe" | tr -d ' ')
-if [ "$(od -An -tx2 -j$((pe_offset + 4)) -N2 "$build/bin/tbphost.exe" | tr -d ' ')" = 8664 ]; then
+# A 64-bit build runs through wine-run --win64, in the 64-bit prefix. bare_wine is Wine with no X
+# display at all (wine-run alone would start xvfb-run).
+# shellcheck source=scripts/bitness.sh
+. "$TBP_SOURCE_DIR/scripts/bitness.sh"
+if [ "$(pe_bits "$build/bin/tbphost.exe")" = 64 ]; then
   bits=64 arch=x64 other_bits=32 other_arch=x86
   wine_run=("$TBP_SOURCE_DIR/scripts/wine-run" --win64)
-  bare_wine=(env -u DISPLAY WINEARCH=win64 WINEDEBUG=-all
-    WINEPREFIX="${TBP_WINEPREFIX64:-$TBP_SOURCE_DIR/build/wineprefix64}" /usr/lib/wine/wine64)
 else
   bits=32 arch=x86 other_bits=64 other_arch=x64
   wine_run=("$TBP_SOURCE_DIR/scripts/wine-run")
-  bare_wine=(env -u DISPLAY WINEARCH=win32 WINEDEBUG=-all
-    WINEPREFIX="${TBP_WINEPREFIX:-$TBP_SOURCE_DIR/build/wineprefix}" wine)
 fi
+bare_wine=("${wine_run[@]}" --no-display)
 # The host of this build's bitness, whatever file it is given.
 tbphost() { "$TBP_SOURCE_DIR/scripts/tbphost" "--$bits" "$@"; }
 fakeamp() { "${wine_run[@]}" "$build/bin/fakeamp.exe" "$@"; }
