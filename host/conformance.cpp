@@ -322,6 +322,9 @@ template <typename Broken>
 TCheckPoint OverCalls(const std::vector<TCallSeen>& calls, std::string id, std::string title,
                       const std::string& passFigure, Broken broken) {
   std::vector<std::string> breaches;
+  if (std::none_of(calls.begin(), calls.end(), [](const TCallSeen& c) { return c.returned; })) {
+    return Point(std::move(id), std::move(title), TVerdict::Skip, "no call returned");
+  }
   for (const TCallSeen& call : calls) {
     if (!call.returned) continue;
     if (std::string what = broken(call); !what.empty())

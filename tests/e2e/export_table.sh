@@ -3,7 +3,7 @@
 # "Plugin.TBP" in its export table, exporting the ten entry points by undecorated name with
 # their ordinals, importing from system DLLs only, marked for address-space randomisation
 # (high-entropy too on 64-bit) and no-execute data, and carrying a version resource; the tools
-# carry a version resource too.
+# carry a version resource too, each with a copyright line and the product's name.
 set -euo pipefail
 build=$1
 bits=${TBP_BITS:-32}
@@ -58,5 +58,11 @@ for file in Plugin.TBP tbphost.exe fakeamp.exe; do
   # VS_VERSION_INFO in UTF-16, the key of a version resource.
   LC_ALL=C grep -qaP 'V\x00S\x00_\x00V\x00E\x00R\x00S\x00I\x00O\x00N\x00_\x00I\x00N\x00F\x00O' \
     "$build/bin/$file" || fail "$file has no version resource"
+  # Its copyright line, and the product's name as the plug-in reports it (U+2019, the
+  # typographic apostrophe).
+  LC_ALL=C grep -qaP 'L\x00e\x00g\x00a\x00l\x00C\x00o\x00p\x00y\x00r\x00i\x00g\x00h\x00t\x00(?:\x00\x00)+C\x00o\x00p\x00y\x00' \
+    "$build/bin/$file" || fail "$file has no LegalCopyright in its version resource"
+  LC_ALL=C grep -qaP 'P\x00r\x00o\x00d\x00u\x00c\x00t\x00N\x00a\x00m\x00e\x00(?:\x00\x00)+O\x00r\x00v\x00a\x00n\x00e\x00\x19\x20s\x00' \
+    "$build/bin/$file" || fail "$file does not name the product Orvane’s plugin"
 done
 echo "export_table: Plugin.TBP ($bits-bit) exports, imports and flags are as required"

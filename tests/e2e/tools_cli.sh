@@ -210,6 +210,7 @@ checked leak "$build/bin/broken_leaks_reference.TBP"
 checked fpu "$build/bin/broken_changes_control_word.TBP"
 checked crash "$build/bin/broken_crashes.TBP"
 checked exports "$build/bin/broken_missing_exports.TBP"
+checked hang "$build/bin/broken_hangs.TBP"
 checked json --json "$build/bin/broken_leaks_reference.TBP"
 checked other "$work/other.TBP"
 if [ "$bits" = 64 ]; then
@@ -234,6 +235,9 @@ row 1 out '^FAIL errors: %ECHO \(no parameters\): exception (0xC0000005 \(access
 row 1 out '^FAIL references: %ECHO \(no parameters\): result provider 1 left, parameter provider 1 left' 'replay crash'
 row 1 out '^FAIL exports: TBP_GetInfo missing; TBP_Setup missing; TBP_NeedConfig not at ordinal 8 \(no export there\)$' 'replay exports'
 row 1 out '^SKIP buffer TBP_GetInfo: TBP_GetInfo is missing$' 'replay exports'
+# A call that never returns: the check stops after the bound and ends without unloading.
+row 1 out '^FAIL time bound: %ECHO \(no parameters\) did not return within 10 s; the check stopped there$' 'replay hang'
+row 1 out '^SKIP load and unload: a call did not return$' 'replay hang'
 row 1 out '^fail references$'                       'replay json | python3 -c "import json, sys; d = json.load(sys.stdin); [print(p[\"result\"], p[\"id\"]) for p in d[\"points\"] if p[\"result\"] != \"pass\"]; sys.exit(0 if d[\"passed\"] else 1)"'
 row 1 out "^FAIL file: it is a $other_bits-bit DLL"  'replay other'
 row 2 err 'check: the plug-in is named twice'       'tbphost check --plugin a b'

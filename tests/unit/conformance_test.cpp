@@ -271,6 +271,19 @@ TEST(ConformanceCalls, EachBreachFailsItsPointNamingTheCall) {
   }
 }
 
+TEST(ConformanceCalls, WithoutAReturnedCallOnlyTheTimeBoundIsJudged) {
+  TCallSeen hung = GoodCall("WINAMP");
+  hung.returned = false;
+  for (const TCheckPoint& point : JudgeCalls({hung}, 10)) {
+    if (point.id == "time") {
+      EXPECT_EQ(point.verdict, TVerdict::Fail);
+    } else {
+      EXPECT_EQ(point.verdict, TVerdict::Skip) << point.id;
+      EXPECT_EQ(point.figure, "no call returned") << point.id;
+    }
+  }
+}
+
 TEST(ConformanceCalls, ManyBreachesShowTheFirstFewAndACount) {
   std::vector<TCallSeen> calls(5, GoodCall());
   for (TCallSeen& call : calls) call.resultReferences = 1;

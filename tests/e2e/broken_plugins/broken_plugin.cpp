@@ -4,9 +4,12 @@
 //   BROKEN_LEAKS_REFERENCE       ECHO keeps a reference on the result provider
 //   BROKEN_CHANGES_CONTROL_WORD  ECHO leaves the x87 control word at 64-bit precision
 //   BROKEN_CRASHES               ECHO writes through a null pointer
+//   BROKEN_HANGS                 ECHO never returns
 // The fault of a missing export is in its .def file.
 // It uses no C++ library and no exceptions, so that the runtime adds no work of its own to a
 // load: what the check finds is the fault built in.
+#include <windows.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -73,6 +76,9 @@ std::int32_t TBP_STDCALL TBP_ExecMacro(const char*, std::int32_t, tbp::ITBPDataP
 #endif
 #if defined(BROKEN_CRASHES)
   *static_cast<volatile int*>(nullptr) = 1;
+#endif
+#if defined(BROKEN_HANGS)
+  Sleep(INFINITE);
 #endif
   result->SetText(tbp::MacroResultCode, text, length);
   params->Release();
