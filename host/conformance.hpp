@@ -132,6 +132,8 @@ struct TProcessUse {
   std::uint64_t handles = 0;
   std::uint64_t privateBytes = 0;
 };
+// The process's open handles and private memory now (Win32 builds: process_use_win32.cpp).
+TProcessUse CurrentProcessUse();
 inline constexpr int kLoadCycles = 100;
 inline constexpr std::uint64_t kHandleGrowthBound = 10;
 inline constexpr std::uint64_t kMemoryGrowthBound = 2 * 1024 * 1024;

@@ -77,44 +77,6 @@ TCheckPoint Skipped(std::string id, std::string title, std::string reason) {
 
 // ---- The process's handles and memory -------------------------------------------------------
 
-// Asks about every handle value in turn (Wine's GetProcessHandleCount answers 0).
-std::uint64_t OpenHandles() {
-  std::uint64_t count = 0;
-  for (std::uintptr_t value = 4; value < 4 * 65536; value += 4) {
-    DWORD flags = 0;
-    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
-  }
-  return count;
-}
-
-// PrivateUsage, or where the system leaves it 0 (Wine does) the committed private pages.
-std::uint64_t PrivateBytes() {
-  PROCESS_MEMORY_COUNTERS_EX counters = {};
-  counters.cb = sizeof counters;
-  if (GetProcessMemoryInfo(GetCurrentProcess(),
-                           reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                           sizeof counters) &&
-      counters.PrivateUsage != 0) {
-    return counters.PrivateUsage;
-  }
-  std::uint64_t committed = 0;
-  MEMORY_BASIC_INFORMATION region = {};
-  // The walk ends where the address space does: a query that fails, or a region that reaches
-  // its top (a large-address-aware 32-bit process may be given the very last page).
-  for (std::uintptr_t address = 0;
-       VirtualQuery(reinterpret_cast<const void*>(address), &region, sizeof region) != 0;) {
-    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) committed += region.RegionSize;
-    const auto next = reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
-    if (next <= address) break;
-    address = next;
-  }
-  return committed;
-}
-
-TProcessUse CurrentUse() {
-  return {OpenHandles(), PrivateBytes()};
-}
-
 // ---- Reading what an exception points at ---------------------------------------------------
 
 // The bytes at `address`, when every page of them can be read.
@@ -343,9 +305,9 @@ TCheckPoint LoadUnloadPoint(const std::string& path, const std::string& macro) {
   constexpr int kWarmUp = 5;  // the first loads bring in system libraries for good
   int failed = 0;
   for (int i = 0; i < kWarmUp; ++i) failed += LoadCallUnload(path, macro) ? 0 : 1;
-  const TProcessUse before = CurrentUse();
+  const TProcessUse before = CurrentProcessUse();
   for (int i = 0; i < kLoadCycles; ++i) failed += LoadCallUnload(path, macro) ? 0 : 1;
-  const TProcessUse after = CurrentUse();
+  const TProcessUse after = CurrentProcessUse();
   return JudgeLoadUnload(before, after, kLoadCycles, failed);
 }
 

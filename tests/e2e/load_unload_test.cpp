@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "e2e.hpp"
-#include "process_usage.hpp"
+#include "host/conformance.hpp"
 
 using namespace tbp::e2e;
 using tbp::host::PluginLibrary;
@@ -56,9 +56,9 @@ TEST(LoadUnload, ThousandCyclesGiveBackHandlesAndMemory) {
     SCOPED_TRACE(call.what);
     int wrong = 0;
     for (int i = 0; i < kWarmUp; ++i) wrong += LoadCallUnload(call) ? 0 : 1;
-    const ProcessUsage before = CurrentUsage();
+    const tbp::host::TProcessUse before = tbp::host::CurrentProcessUse();
     for (int i = 0; i < kCycles; ++i) wrong += LoadCallUnload(call) ? 0 : 1;
-    const ProcessUsage after = CurrentUsage();
+    const tbp::host::TProcessUse after = tbp::host::CurrentProcessUse();
     EXPECT_EQ(wrong, 0);
     std::printf(
         "load/unload, %s, %d cycles: handles %lu -> %lu, private memory %.2f MB -> %.2f MB\n",

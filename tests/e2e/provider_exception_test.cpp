@@ -8,7 +8,7 @@
 
 #include "common/structured_exception.hpp"
 #include "e2e.hpp"
-#include "process_usage.hpp"
+#include "host/conformance.hpp"
 
 using namespace tbp::e2e;
 using tbp::TStructuredException;
@@ -155,9 +155,9 @@ TEST(ProviderException, ThousandRaisingCallsDoNotGrowPrivateMemory) {
     return wrong;
   };
   EXPECT_EQ(runCalls(100), 0);
-  const SIZE_T before = PrivateBytes();
+  const std::uint64_t before = tbp::host::CurrentProcessUse().privateBytes;
   EXPECT_EQ(runCalls(1000), 0);
-  const SIZE_T after = PrivateBytes();
+  const std::uint64_t after = tbp::host::CurrentProcessUse().privateBytes;
   constexpr SIZE_T kBound = 4 * 1024 * 1024;
   EXPECT_LE(after, before + kBound) << "grew from " << before << " to " << after;
   plugin.Finalize();

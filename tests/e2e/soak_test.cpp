@@ -11,7 +11,7 @@
 #include "common/text.hpp"
 #include "e2e.hpp"
 #include "id3/id3.hpp"
-#include "process_usage.hpp"
+#include "host/conformance.hpp"
 #include "winamp_fixtures.hpp"
 
 using namespace tbp::e2e;
@@ -81,7 +81,7 @@ TEST(Soak, TenThousandCallsLeakNothing) {
   constexpr int kCalls = 10000;
   constexpr DWORD kHandleSlack = 8;
   constexpr SIZE_T kMemorySlack = 4 * 1024 * 1024;
-  std::optional<ProcessUsage> baseline;
+  std::optional<tbp::host::TProcessUse> baseline;
   int wrong = 0;
   {
     PluginLibrary plugin(PluginPath());
@@ -102,9 +102,9 @@ TEST(Soak, TenThousandCallsLeakNothing) {
                       << outcome.error.value_or("");
       }
       if (outcome.resultReferences != 0 || outcome.paramReferences != 0) ++wrong;
-      if (i == 99) baseline = CurrentUsage();
+      if (i == 99) baseline = tbp::host::CurrentProcessUse();
     }
-    const ProcessUsage after = CurrentUsage();
+    const tbp::host::TProcessUse after = tbp::host::CurrentProcessUse();
     ASSERT_TRUE(baseline);
     EXPECT_GT(baseline->handles, 0u);
     EXPECT_LE(after.handles, baseline->handles + kHandleSlack);
