@@ -10,8 +10,8 @@
 #include "common/date_convert.hpp"
 #include "common/text.hpp"
 #include "e2e.hpp"
-#include "id3/id3.hpp"
 #include "host/conformance.hpp"
+#include "id3/id3.hpp"
 #include "winamp_fixtures.hpp"
 
 using namespace tbp::e2e;
