@@ -142,11 +142,10 @@ int main(int argc, char** argv) {
   if (taglib > 0) std::printf(", TagLib %.0f", taglib);
   std::printf("\n");
   if (ours > 0 && floor > 0) {
-    std::printf("floor / TID3v2 = %s (goal: at most 3)\n", tbp::bench::Ratio(floor, ours).c_str());
+    std::printf("floor / TID3v2 = %s\n", tbp::bench::Ratio(floor, ours).c_str());
   }
   if (ours > 0 && taglib > 0) {
-    std::printf("TID3v2 / TagLib = %s (goal: at least 3)\n",
-                tbp::bench::Ratio(ours, taglib).c_str());
+    std::printf("TID3v2 / TagLib = %s\n", tbp::bench::Ratio(ours, taglib).c_str());
   }
   return wrong == 0 ? 0 : 1;
 }

@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
   const double title = figures.Seconds("BM_PlaylistTitle_LastEntry");
   const double file = figures.Seconds("BM_PlaylistFileName_LastEntry");
   if (floor > 0) {
-    std::printf("\ntitle / floor = %s, file name / floor = %s (goal: at most 1.5)\n",
+    std::printf("\ntitle / floor = %s, file name / floor = %s\n",
                 tbp::bench::Ratio(title, floor).c_str(), tbp::bench::Ratio(file, floor).c_str());
   }
   return right ? 0 : 1;

@@ -59,6 +59,13 @@ bool AllFinishWithin(DWORD limitMs, std::vector<std::function<void()>> bodies);
 inline bool AllDigits(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
+// %CPU_FQ measures the clock afresh at each call, so its figure moves with the machine's load:
+// it is judged by its form, whole MHz in a range every processor it runs on falls in.
+inline bool IsPlausibleClock(const std::string& text) {
+  if (!AllDigits(text) || text.size() > 6) return false;
+  const long mhz = std::stol(text);
+  return mhz > 50 && mhz < 20000;
+}
 inline bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }

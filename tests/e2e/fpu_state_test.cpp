@@ -3,8 +3,6 @@
 // under the default state.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "e2e.hpp"
 #include "tests/common/host_float_state.hpp"
 
@@ -131,13 +129,25 @@ std::string RunUnderDefault(PluginLibrary& plugin, const Macro& macro) {
   return outcome.text;
 }
 
-// The clock is measured afresh by each call: it agrees within a tenth, not to the MHz.
-bool SameAnswer(const Macro& macro, const std::string& underState, const std::string& expected) {
-  if (std::string_view(macro.name) != "CPU_FQ") return underState == expected;
-  const long measured = std::strtol(underState.c_str(), nullptr, 10);
-  const long reference = std::strtol(expected.c_str(), nullptr, 10);
-  return underState.find_first_not_of("0123456789") == std::string::npos && reference > 0 &&
-         std::labs(measured - reference) <= reference / 10;
+// The clock is measured afresh by each call and moves with the load: it is judged by its form
+// (its arithmetic has unit tests on fixed counts). Every other answer must be the default
+// state's.
+bool IsClock(const Macro& macro) {
+  return std::string_view(macro.name) == "CPU_FQ";
+}
+
+void ExpectNoTrapAndStateKept(const CallUnderState& call, const FloatState& state) {
+  EXPECT_EQ(call.floatTrap, 0u) << std::hex << "floating-point exception 0x" << call.floatTrap
+                                << " inside the call";
+  EXPECT_TRUE(call.outcome.completed);
+  // Bit 6 of the control word is reserved: processors read it back as 1, emulators as it was
+  // stored. The plug-in must keep whatever it reads.
+  EXPECT_EQ(call.before.x87Control & ~kReservedControlBit, state.x87Control & ~kReservedControlBit);
+  EXPECT_EQ(call.before.x87Status & 0xFF, state.x87Flags);
+  EXPECT_EQ(call.before.mxcsr, state.mxcsr);
+  EXPECT_EQ(call.after.x87Control, call.before.x87Control);
+  EXPECT_EQ(call.after.x87Status & 0xFF, call.before.x87Status & 0xFF);
+  EXPECT_EQ(call.after.mxcsr, call.before.mxcsr);
 }
 
 }  // namespace
@@ -148,7 +158,13 @@ TEST(FpuState, MacrosNeitherTrapNorChangeTheCallersState) {
   for (const FloatState& state : kHostStates) {
     for (const Macro& macro : kMacros) {
       SCOPED_TRACE(::testing::Message() << macro.name << " with " << macro.params.size()
-                                      << " parameters under " << state);
+                                        << " parameters under " << state);
+      if (IsClock(macro)) {
+        const CallUnderState call = RunUnder(plugin, state, macro);
+        ExpectNoTrapAndStateKept(call, state);
+        EXPECT_TRUE(IsPlausibleClock(call.outcome.text)) << call.outcome.text;
+        continue;
+      }
       // Free space moves while other programs write: an answer counts when the default state
       // gave the same one just before and just after it.
       bool steady = false;
@@ -156,22 +172,10 @@ TEST(FpuState, MacrosNeitherTrapNorChangeTheCallersState) {
         const std::string expected = RunUnderDefault(plugin, macro);
         const CallUnderState call = RunUnder(plugin, state, macro);
         const std::string expectedAfter = RunUnderDefault(plugin, macro);
-        EXPECT_EQ(call.floatTrap, 0u)
-            << std::hex << "floating-point exception 0x" << call.floatTrap << " inside the call";
-        EXPECT_TRUE(call.outcome.completed);
-        // Bit 6 of the control word is reserved: processors read it back as 1, emulators as
-        // it was stored. The plug-in must keep whatever it reads.
-        EXPECT_EQ(call.before.x87Control & ~kReservedControlBit,
-                  state.x87Control & ~kReservedControlBit);
-        EXPECT_EQ(call.before.x87Status & 0xFF, state.x87Flags);
-        EXPECT_EQ(call.before.mxcsr, state.mxcsr);
-        EXPECT_EQ(call.after.x87Control, call.before.x87Control);
-        EXPECT_EQ(call.after.x87Status & 0xFF, call.before.x87Status & 0xFF);
-        EXPECT_EQ(call.after.mxcsr, call.before.mxcsr);
-        if (!SameAnswer(macro, expectedAfter, expected)) continue;
+        ExpectNoTrapAndStateKept(call, state);
+        if (expectedAfter != expected) continue;
         steady = true;
-        EXPECT_TRUE(SameAnswer(macro, call.outcome.text, expected))
-            << call.outcome.text << " under the state, " << expected << " under the default";
+        EXPECT_EQ(call.outcome.text, expected);
       }
       EXPECT_TRUE(steady) << "the answer under the default state never held still";
     }

@@ -1,10 +1,12 @@
-// 1,000 cycles of loading the plug-in, TBP_Initialize, one macro call, TBP_Finalize and unloading
-// leave the process with about the handles and the private memory it had: the statically linked
-// runtime gives back what it made for the library. Prints the figures.
+// 1,000 cycles (100 under an emulator) of loading the plug-in, TBP_Initialize, one macro call,
+// TBP_Finalize and unloading leave the process with about the handles and the private memory it
+// had: the statically linked runtime gives back what it made for the library. Prints the figures.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e.hpp"
@@ -41,31 +43,36 @@ TEST(LoadUnload, ThousandCyclesGiveBackHandlesAndMemory) {
       {"call raises an error", "LYRIC", {"x"}, true},
   };
   constexpr int kWarmUp = 10;  // the first loads bring in system libraries for good
-  constexpr int kCycles = 1000;
+  // Where the test command runs 32-bit programs through an emulator (it sets
+  // TBP_32BIT_EMULATED), a cycle costs about ten times as much: 100 cycles there. A leak of a
+  // handle or a block a cycle still shows plainly in 100.
+  const char* emulated = std::getenv("TBP_32BIT_EMULATED");
+  const int cycles = emulated != nullptr && std::string_view(emulated) == "1" ? 100 : 1000;
 #if defined(__i386__)
   // 32-bit: libgcc's DWARF unwinder registers the library's unwind tables at every load under a
   // lock whose semaphore nothing closes at the unload (a static of libgcc's, out of reach without
   // patching the toolchain): exactly one handle a cycle stays (measured: 36 -> 1,036).
-  constexpr DWORD kHandleBound = kCycles + 100;
+  const DWORD handleBound = static_cast<DWORD>(cycles) + 100;
 #else
   // 64-bit: unwinding goes by the system's tables; nothing stays (measured: 25 -> 25).
-  constexpr DWORD kHandleBound = 100;
+  const DWORD handleBound = 100;
 #endif
-  constexpr SIZE_T kMemoryBound = 5 * 1024 * 1024;
+  // Memory stays flat (measured: 8.44 MB -> 8.44 MB): 1 MB of slack plus 4 KB a cycle.
+  const SIZE_T memoryBound = 1024 * 1024 + static_cast<SIZE_T>(cycles) * 4096;
   for (const CycleCall& call : calls) {
     SCOPED_TRACE(call.what);
     int wrong = 0;
     for (int i = 0; i < kWarmUp; ++i) wrong += LoadCallUnload(call) ? 0 : 1;
     const tbp::host::TProcessUse before = tbp::host::CurrentProcessUse();
-    for (int i = 0; i < kCycles; ++i) wrong += LoadCallUnload(call) ? 0 : 1;
+    for (int i = 0; i < cycles; ++i) wrong += LoadCallUnload(call) ? 0 : 1;
     const tbp::host::TProcessUse after = tbp::host::CurrentProcessUse();
     EXPECT_EQ(wrong, 0);
     std::printf(
         "load/unload, %s, %d cycles: handles %lu -> %lu, private memory %.2f MB -> %.2f MB\n",
-        call.what, kCycles, static_cast<unsigned long>(before.handles),
+        call.what, cycles, static_cast<unsigned long>(before.handles),
         static_cast<unsigned long>(after.handles), before.privateBytes / 1048576.0,
         after.privateBytes / 1048576.0);
-    EXPECT_LT(after.handles, before.handles + kHandleBound);
-    EXPECT_LT(after.privateBytes, before.privateBytes + kMemoryBound);
+    EXPECT_LT(after.handles, before.handles + handleBound);
+    EXPECT_LT(after.privateBytes, before.privateBytes + memoryBound);
   }
 }

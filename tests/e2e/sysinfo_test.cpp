@@ -149,11 +149,9 @@ TEST(SysinfoProcessor, ClockIsMeasuredAfreshInWholeMHz) {
     const ULONGLONG start = GetTickCount64();
     const std::string clock = plugin.Run("CPU_FQ");
     const ULONGLONG elapsed = GetTickCount64() - start;
+    // A lower bound only: load makes a call longer, never shorter.
     EXPECT_GE(elapsed, 500u) << "each call measures over half a second";
-    EXPECT_TRUE(IsDecimalNumber(clock)) << clock;
-    const long mhz = std::strtol(clock.c_str(), nullptr, 10);
-    EXPECT_GT(mhz, 50) << clock;
-    EXPECT_LT(mhz, 20000) << clock;
+    EXPECT_TRUE(IsPlausibleClock(clock)) << clock;
   }
   EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), classBefore);
   EXPECT_EQ(GetThreadPriority(GetCurrentThread()), priorityBefore);

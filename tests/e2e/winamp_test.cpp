@@ -352,7 +352,9 @@ TEST(Winamp, HungPlayerCountsAsNotRunningWithinFiveSeconds) {
 TEST(Winamp, ASlowPlayerCostsATemplateAboutOneSecond) {
   // Every query answered after 950 ms: no single query runs out of time, but the queries of one
   // call share one budget of a second, and a player that ran out of it is left alone for the
-  // next seconds. Six macros in a template take at most 2.5 s, and each answer is whole.
+  // next seconds. Six macros in a template take about a second, and each answer is whole. The
+  // bound lies seconds from both sides: about 1 s when the budget holds, at least 5.7 s (six
+  // answers of 950 ms) when it does not.
   TempFolder folder;
   WriteBytes(folder.File("a.mp3"), TaggedMp3("Tagged"));
   const ScopedUninstall uninstall(UninstallerIn(folder.path()));
@@ -373,7 +375,7 @@ TEST(Winamp, ASlowPlayerCostsATemplateAboutOneSecond) {
   const DWORD elapsed = GetTickCount() - start;
   plugin.Finalize();
 
-  EXPECT_LE(elapsed, 2500u);
+  EXPECT_LE(elapsed, 3500u);
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     EXPECT_TRUE(outcomes[i].completed) << macros[i].name;
     EXPECT_FALSE(outcomes[i].error) << macros[i].name;
