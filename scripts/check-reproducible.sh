@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks that the release package is the same bytes from any folder: makes it in one fresh clone
-# of the current commit, in a folder of another name and depth, built with ccache off so that
-# the compiler really runs; then in this tree (an up-to-date tree builds nothing new). The ZIP
+# of the current commit, in a folder of another name and depth, built with a compiler cache of
+# its own (WORK_FOLDER/ccache), so that no object of this tree's can stand in for the clone's: the
+# first run compiles everything there, later runs reuse only what the clone's compiler made
+# from the same sources at the same path; then in this tree (an up-to-date tree builds nothing new). The ZIP
 # and every file in it must match, and the clone's package must be as a user should find it
 # (scripts/check-package.sh: only the ZIP and its .sha256 in the output folder, the sums, the
 # text files for Windows, the tools working from the unpacked ZIP). Prints the listing and the
@@ -28,9 +30,9 @@ release_in_clone() {
   fi
   rm -rf "$work/second build" "$work/clone-dist"
   git clone --quiet --no-local "$root" "$clone"
-  echo "== Release build in $clone (ccache off)"
+  echo "== Release build in $clone (its own compiler cache)"
   # The clone's pages come from a Wine prefix of its own.
-  (cd "$clone" && CCACHE_DISABLE=1 TBP_WINEPREFIX="$work/wineprefix" \
+  (cd "$clone" && CCACHE_DIR="$work/ccache" TBP_WINEPREFIX="$work/wineprefix" \
     TBP_WINEPREFIX64="$work/wineprefix64" scripts/release.sh "$work/clone-dist" >/dev/null)
   rm -rf "$work/second build"
 }

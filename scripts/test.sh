@@ -10,6 +10,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+started=$SECONDS
 scripts/install-deps.sh
 # shellcheck source=scripts/bitness.sh
 . scripts/bitness.sh
@@ -21,7 +22,10 @@ prefixes=("$TBP_WINEPREFIX" "$TBP_WINEPREFIX64" "$TBP_WINEPREFIX-tools" "$TBP_WI
 for prefix in "${prefixes[@]}"; do rm -rf "$prefix" "$prefix.lock"; done
 # shellcheck source=scripts/display.sh
 . scripts/display.sh
+pids=()
 cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
   for prefix in "${prefixes[@]}"; do WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true; done
   display_stop
 }
@@ -29,52 +33,71 @@ trap cleanup EXIT
 mkdir -p build
 display_start "$root/build/test-xvfb.log"
 
-for preset in native win32 win64 fuzz; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
-done
-
 status=0 warning=""
 case "$(bitness_32)" in
   native) echo "test.sh: 32-bit programs run natively" ;;
   emulated) echo "test.sh: 32-bit programs run through qemu-user ($(qemu-i386 --version | head -n1))" ;;
 esac
-win32_filter=()
+win32_filter=() win32_env=()
 if ! runs_32bit; then
   warning="WARNING: 32-bit programs cannot run here (see install-deps above): the 32-bit Plugin.TBP was checked by its export table only"
   win32_filter=(-R '^e2e\.script\.export_table$')
 fi
+# Under the emulator the tests that repeat a cycle many times repeat it fewer times.
+[ "$(bitness_32)" = emulated ] && win32_env=(TBP_32BIT_EMULATED=1)
 
-# Three lanes side by side, each shown whole when it ends: the 32-bit and the 64-bit Wine suites,
-# each in its own prefix with its own wineserver (their tests wait on the player, on Wine and on
-# timers far more than they compute), and the rest: the unit tests, the fuzz targets and the
-# release build of a fresh clone for the reproducibility check.
+for preset in native win32 win64 fuzz; do cmake --preset "$preset" >/dev/null; done
+
+# Three lanes side by side, each shown whole when it ends. A Wine suite starts as soon as its
+# tree is built: its tests wait on the player, on Wine and on timers far more than they compute,
+# so the other trees build meanwhile. The longer suite's tree builds first (the 32-bit one where
+# it runs emulated, else the 64-bit one); the native lane then builds and runs the unit tests,
+# the fuzz targets and the release build of a fresh clone for the reproducibility check.
 lane_log() { echo "$root/build/lane-$1.log"; }
-run_lane() {
-  local name=$1
-  shift
-  "$@" >"$(lane_log "$name")" 2>&1
+elapsed() { printf '%d min %02d s' $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)); }
+build() {  # PRESET [TARGET]: builds a tree; its log is shown only when the build fails
+  echo "test.sh: building $1${2:+ ($2)} ($(elapsed))"
+  cmake --build --preset "$1" ${2:+--target "$2"} >"$root/build/build-$1.log" 2>&1 ||
+    { cat "$root/build/build-$1.log"; echo "test.sh: the $1 build failed"; return 1; }
+}
+suite() {  # PRESET: builds the tree, then runs its suite in the background
+  build "$1" || exit 1
+  echo "test.sh: the $1 suite starts ($(elapsed))"
+  if [ "$1" = win32 ]; then
+    (env "${win32_env[@]}" ctest --preset win32 "${win32_filter[@]}" >"$(lane_log win32)" 2>&1)&
+  else
+    (ctest --preset "$1" >"$(lane_log "$1")" 2>&1)&
+  fi
+  pids+=($!)
 }
 native_lane() {
-  ctest --preset native &&
-    ctest --preset fuzz &&
+  build native && ctest --preset native &&
+    build fuzz && ctest --preset fuzz &&
     scripts/check-reproducible.sh --clone "$root/build/reproducible"
 }
-echo "test.sh: running the Wine suites and the native lane side by side (logs: build/lane-*.log)"
+
+if [ "$(bitness_32)" = emulated ]; then
+  suite win32
+  suite win64
+else
+  # The 64-bit suite plays the 32-bit player stand-in too (a player of the other bitness).
+  build win32 fakeamp || exit 1
+  suite win64
+  suite win32
+fi
+echo "test.sh: the native lane starts ($(elapsed))"
+native_lane >"$(lane_log native)" 2>&1 || status=1
+echo "== native lane ($(elapsed))"
+cat "$(lane_log native)"
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 pids=()
-run_lane win32 ctest --preset win32 "${win32_filter[@]}" & pids+=($!)
-run_lane win64 ctest --preset win64 & pids+=($!)
-run_lane native native_lane & pids+=($!)
-lane=0
-for name in win32 win64 native; do
-  wait "${pids[lane]}" || status=1
-  lane=$((lane + 1))
+for name in win32 win64; do
   echo "== $name lane"
   cat "$(lane_log "$name")"
 done
 # This tree's release (after the suites: it uses their build trees and prefix): the same bytes as
 # the clone's.
 scripts/check-reproducible.sh --compare "$root/build/reproducible" || status=1
-if [ "$status" -eq 0 ]; then echo "test.sh: every test passed"; else echo "test.sh: FAILED"; fi
+if [ "$status" -eq 0 ]; then echo "test.sh: every test passed ($(elapsed))"; else echo "test.sh: FAILED ($(elapsed))"; fi
 [ -z "$warning" ] || echo "test.sh: $warning"
 exit "$status"
