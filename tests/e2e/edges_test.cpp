@@ -265,7 +265,8 @@ TEST(HostErrorTexts, NoTlsSlotLeftAtLoadRefusesTheLoad) {
 
 // One thread makes very many erroring calls: each call's text is freed when the next begins, so
 // the process's private memory stays where it was after the first calls. A text left behind per
-// call is tens of bytes plus the heap's overhead: megabytes over these calls.
+// call is tens of bytes plus the heap's overhead: megabytes over these calls (20,000 of them, not
+// more: an error exception costs the 64-bit build under Wine about half a millisecond).
 TEST(HostErrorTexts, ManyErroringCallsOnOneThreadKeepMemoryFlat) {
   PluginLibrary plugin(PluginPath());
   plugin.Initialize();
@@ -281,7 +282,7 @@ TEST(HostErrorTexts, ManyErroringCallsOnOneThreadKeepMemoryFlat) {
   };
   EXPECT_EQ(erroringCalls(1000), 0);
   const std::uint64_t before = tbp::host::CurrentProcessUse().privateBytes;
-  constexpr int kCalls = 30000;
+  constexpr int kCalls = 20000;
   EXPECT_EQ(erroringCalls(kCalls), 0);
   const std::uint64_t after = tbp::host::CurrentProcessUse().privateBytes;
   constexpr std::uint64_t kBound = 512 * 1024;
