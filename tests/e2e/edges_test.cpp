@@ -175,8 +175,9 @@ TEST(PriorityRaise, ClassTheHostSetsWhileMeasuringStays) {
 }
 
 // A nested call made from the outer call's GetText or Release ends with an error that the host
-// handles there; the outer call then ends with its own. Both texts stay readable at the
-// addresses their exceptions gave until the thread calls again.
+// handles there, and the host calls the plug-in once more from there; the outer call then ends
+// with its own error. Both texts stay readable at the addresses their exceptions gave until the
+// thread's next outermost call.
 TEST(HostErrorTexts, NestedCallsTextOutlivesTheOuterCallsError) {
   enum class From { GetText, Release };
   // A provider that makes one erroring call into the plug-in from inside the outer call.
@@ -191,6 +192,7 @@ TEST(HostErrorTexts, NestedCallsTextOutlivesTheOuterCallsError) {
       HostProvider params(std::vector<std::string>{"ab"});
       nested =
           tbp::CatchStructuredException([&] { exports->ExecMacro("LYRIC", 5, &result, &params); });
+      exports->GetStatus();
     }
     std::int32_t TBP_STDCALL GetText(std::int32_t index, char* buffer, std::int32_t size) override {
       if (from == From::GetText) CallInto();

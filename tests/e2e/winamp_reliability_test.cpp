@@ -506,10 +506,80 @@ TEST(WinampAnswer, NotRunningPhraseStandsAloneWhenThePlayerGoesMidCall) {
   }
 }
 
+// The longest time-out the plug-in has asked SendMessageTimeoutA for since the recorder was put
+// in its import table. Wine takes a time-out of 2^31 ms or more as none at all and returns at
+// once, so a time-out that wrapped around (about 49 days on Windows) shows only in what the
+// plug-in asks for.
+class QueryTimeoutRecorder {
+ public:
+  explicit QueryTimeoutRecorder(HMODULE plugin) : slot_(ImportSlot(plugin)) {
+    if (slot_ == nullptr) throw std::runtime_error("no SendMessageTimeoutA import");
+    real_ = reinterpret_cast<TSend>(*slot_);
+    longest_ = 0;
+    Replace(reinterpret_cast<void*>(&Recording));
+  }
+  ~QueryTimeoutRecorder() { Replace(reinterpret_cast<void*>(real_)); }
+  QueryTimeoutRecorder(const QueryTimeoutRecorder&) = delete;
+  QueryTimeoutRecorder& operator=(const QueryTimeoutRecorder&) = delete;
+
+  static UINT Longest() { return longest_; }
+
+ private:
+  using TSend = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM, UINT, UINT, PDWORD_PTR);
+
+  // The import address table's entry for user32's SendMessageTimeoutA.
+  static void** ImportSlot(HMODULE module) {
+    auto* const base = reinterpret_cast<BYTE*>(module);
+    const auto* const dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* const nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (imports.VirtualAddress == 0) return nullptr;
+    for (auto* entry =
+             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         entry->Name != 0; ++entry) {
+      if (lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), "user32.dll") != 0) {
+        continue;
+      }
+      const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(
+          base + (entry->OriginalFirstThunk != 0 ? entry->OriginalFirstThunk : entry->FirstThunk));
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
+      for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+        const auto* byName =
+            reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+        if (lstrcmpA(reinterpret_cast<const char*>(byName->Name), "SendMessageTimeoutA") == 0) {
+          return reinterpret_cast<void**>(&slots->u1.Function);
+        }
+      }
+    }
+    return nullptr;
+  }
+
+  void Replace(void* function) {
+    DWORD was = 0;
+    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &was);
+    *slot_ = function;
+    VirtualProtect(slot_, sizeof *slot_, was, &was);
+  }
+
+  static LRESULT WINAPI Recording(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                  UINT flags, UINT timeout, PDWORD_PTR result) {
+    for (UINT seen = longest_; timeout > seen && !longest_.compare_exchange_weak(seen, timeout);) {
+    }
+    return real_(window, message, wParam, lParam, flags, timeout, result);
+  }
+
+  void** slot_;
+  static inline TSend real_ = nullptr;
+  static inline std::atomic<UINT> longest_ = 0;
+};
+
 // The player answers the position and the write requests within the call's budget (Wine shows
 // no pipe's attributes, so the plug-in asks for the playlist twice), then stops answering;
-// reading the playlist carries the call past its budget. The status query then has no time left
-// and is not sent: the call ends soon after the read, never waiting on the player.
+// reading the playlist carries the call past its budget. No query then waits longer than the
+// budget (the status query, with no time left, is not sent): the call ends soon after the read,
+// never waiting on the player.
 TEST(WinampAnswer, BudgetSpentOnTheReadLeavesNoWaitForTheNextQuery) {
   constexpr DWORD kReadPauseMs = 1500;  // the read alone outlasts the 1 s budget
   const ScopedLanguage language;
@@ -525,11 +595,15 @@ TEST(WinampAnswer, BudgetSpentOnTheReadLeavesNoWaitForTheNextQuery) {
   const auto plugin = std::make_shared<PluginLibrary>(PluginPath());
   const auto outcome = std::make_shared<TMacroOutcome>();
   plugin->Initialize();
+  std::optional<QueryTimeoutRecorder> recorder(std::in_place,
+                                               GetModuleHandleA(PluginPath().c_str()));
   const DWORD start = GetTickCount();
   const bool ended =
       AllFinishWithin(30000, {[plugin, outcome] { *outcome = plugin->Exec("WINAMP", {}); }});
   const DWORD took = GetTickCount() - start;
   ASSERT_TRUE(ended) << "the call still waits after 30 s";
+  recorder.reset();
+  EXPECT_LE(QueryTimeoutRecorder::Longest(), 1000u);
   EXPECT_LT(took, 10000u);  // a guard against a wait that never ends, not a timing
   EXPECT_TRUE(outcome->completed);
   EXPECT_EQ(outcome->text, kNotRunning);
