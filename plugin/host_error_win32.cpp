@@ -2,7 +2,6 @@
 // or the unload frees.
 #include <windows.h>
 
-
 #include "common/tbp_interface.hpp"
 #include "plugin/host_error.hpp"
 #include "plugin/runtime_support.hpp"
