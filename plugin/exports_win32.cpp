@@ -149,7 +149,7 @@ std::int32_t CopyPage(char* buffer, std::int32_t size) {
 extern "C" {
 
 void TBP_STDCALL TBP_Initialize() {
-  DropHostErrorText();
+  const HostCall call;
   try {
     StartPlugin();
   } catch (...) {
@@ -157,54 +157,59 @@ void TBP_STDCALL TBP_Initialize() {
 }
 
 void TBP_STDCALL TBP_Finalize() {
-  DropHostErrorText();
+  const HostCall call;
   try {
     StopPlugin();
+    // A clock measurement whose thread was killed left the class raised.
+    SettlePriorityRaise(State.priorityRaise);
   } catch (...) {
   }
 }
 
 std::int32_t TBP_STDCALL TBP_GetVersion(char* buffer, std::int32_t size) {
-  DropHostErrorText();
+  const HostCall call;
   return CopyToHostBuffer(kPluginVersion, buffer, size);
 }
 
 std::int32_t TBP_STDCALL TBP_GetName(char* buffer, std::int32_t size) {
-  DropHostErrorText();
+  const HostCall call;
   return CopyToHostBuffer(kPluginName, buffer, size);
 }
 
 std::int32_t TBP_STDCALL TBP_GetMacroList(char* buffer, std::int32_t size) {
-  DropHostErrorText();
+  const HostCall call;
   return CopyToHostBuffer(kMacroList, buffer, size);
 }
 
 std::int32_t TBP_STDCALL TBP_GetStatus() {
-  DropHostErrorText();
+  const HostCall call;
   return 0;
 }
 
 std::int32_t TBP_STDCALL TBP_NeedConfig() {
-  DropHostErrorText();
+  const HostCall call;
   return 1;
 }
 
 std::int32_t TBP_STDCALL TBP_GetInfo(char* buffer, std::int32_t size) {
-  DropHostErrorText();
+  const HostCall call;
   return CopyPage(buffer, size);
 }
 
 std::int32_t TBP_STDCALL TBP_Setup() {
-  DropHostErrorText();
-  if (const auto error = RunSetup()) RaiseHostError(*error);
+  HostCall call;
+  const std::optional<std::string_view> error = RunSetup();
+  call.End();
+  if (error) RaiseHostError(*error);
   return 0;
 }
 
 std::int32_t TBP_STDCALL TBP_ExecMacro(const char* name, std::int32_t nameLength,
                                        ITBPDataProvider* resultProvider,
                                        ITBPDataProvider* paramProvider) {
-  DropHostErrorText();
+  HostCall call;
   const TExecEnding ending = RunExecMacro(name, nameLength, resultProvider, paramProvider);
+  call.End();
   // A host that continues its own continuable exception gets the call back as completed.
   if (ending.providerException) RaiseStructuredException(*ending.providerException);
   if (ending.error) RaiseHostError(*ending.error);
@@ -213,8 +218,7 @@ std::int32_t TBP_STDCALL TBP_ExecMacro(const char* name, std::int32_t nameLength
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
-    StartRuntimeSupport();
-    StartHostErrorTexts();
+    if (!StartRuntimeSupport()) return FALSE;  // the loader then detaches the library
     try {
       State.platform = ReadPlatformSettings();
     } catch (...) {
@@ -223,12 +227,11 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     // A host that unloads the library without TBP_Finalize still gets the attributes back.
     try {
       StopPlugin();
+      EndPriorityRaise(State.priorityRaise);
     } catch (...) {
     }
-    StopHostErrorTexts();
     StopRuntimeSupport();
   } else if (reason == DLL_THREAD_DETACH) {
-    DropHostErrorText();
     EndThreadRuntime();
   }
   return TRUE;

@@ -7,17 +7,32 @@
 
 namespace tbp {
 
-// The texts the raised exceptions point at: one per thread that had an error, as many threads
-// as there are, each kept until that thread calls into the plug-in again or ends.
-void StartHostErrorTexts();  // DLL_PROCESS_ATTACH, before any call
-void StopHostErrorTexts();   // DLL_PROCESS_DETACH: frees the texts of the threads still running
+// One run of an entry point on the calling thread, from its first instruction: a local of every
+// export. The thread's outermost run frees the texts the thread was handed before (the host has
+// called again, so it is done with them); a nested run (from a provider or a message box of an
+// outer one) frees nothing, so the texts of the runs around and before it stay readable.
+//
+// A run is nested when its frame lies inside the frame of the thread's outermost run still
+// marked as running. A run the host abandoned (caught an exception outside the plug-in and never
+// came back) leaves its mark; a later run at or above that frame is outermost again.
+class HostCall {
+ public:
+  HostCall() noexcept;
+  ~HostCall() { End(); }
+  HostCall(const HostCall&) = delete;
+  HostCall& operator=(const HostCall&) = delete;
 
-// Frees the calling thread's kept text: first thing in every entry point, and at
-// DLL_THREAD_DETACH.
-void DropHostErrorText();
+  // Ends the run before its frame is left without returning (the error exception is raised
+  // from it); the destructor then does nothing.
+  void End() noexcept;
 
-// Keeps the message as the calling thread's text and returns the kept bytes (the text for an
-// unexpected failure when there is no memory or no slot for it). Throws nothing.
+ private:
+  bool outermost_ = false;
+};
+
+// Keeps the message as the calling thread's text until the thread's next outermost call, and
+// returns the kept bytes (the text for an unexpected failure when there is no memory for it).
+// Throws nothing.
 std::string_view KeepHostErrorText(std::string message) noexcept;
 
 // Raises the exception for a kept message. Call it with nothing left to release on the stack:

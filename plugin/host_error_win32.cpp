@@ -1,88 +1,43 @@
-// Each thread's text hangs in one TLS slot made at load. The texts of all threads are also
-// linked in a list, so that the unload frees those of threads still running; the list's lock
-// is held only to link or unlink one text.
+// Each thread's texts hang in the thread's record (runtime_support.hpp), which the thread's end
+// or the unload frees.
 #include <windows.h>
 
-#include <new>
-
-#include "common/state_lock.hpp"
 #include "common/tbp_interface.hpp"
 #include "plugin/host_error.hpp"
+#include "plugin/runtime_support.hpp"
 
 namespace tbp {
 
-namespace {
-
-struct TKeptText {
-  std::string text;
-  TKeptText* previous = nullptr;
-  TKeptText* next = nullptr;
-};
-
-DWORD textSlot = TLS_OUT_OF_INDEXES;
-StateLock* listLock = nullptr;  // made at load, with the slot
-TKeptText* keptTexts = nullptr;
-
-void Link(TKeptText* kept) {
-  const StateHold hold(*listLock);
-  kept->next = keptTexts;
-  if (keptTexts != nullptr) keptTexts->previous = kept;
-  keptTexts = kept;
-}
-
-void Unlink(TKeptText* kept) {
-  const StateHold hold(*listLock);
-  if (kept->previous != nullptr) kept->previous->next = kept->next;
-  if (kept->next != nullptr) kept->next->previous = kept->previous;
-  if (keptTexts == kept) keptTexts = kept->next;
-}
-
-// Frees the calling thread's text, keeping the thread's last error code.
-void FreeOwnText() {
-  if (textSlot == TLS_OUT_OF_INDEXES) return;
-  const DWORD lastError = GetLastError();
-  auto* kept = static_cast<TKeptText*>(TlsGetValue(textSlot));
-  if (kept != nullptr) {
-    TlsSetValue(textSlot, nullptr);
-    Unlink(kept);
-    delete kept;
+// The stack grows down: a nested run's frame lies below the outermost run's, and a frame at or
+// above the mark belongs to a later run, the marked one being gone.
+// The mark is set even while the thread has no text, so that a second nested run cannot free
+// the text of a first.
+HostCall::HostCall() noexcept {
+  TThreadErrors* const errors = OwnThreadErrors(true);
+  if (errors == nullptr) return;  // no memory: nothing is kept, nothing to free
+  if (errors->outermostCall != nullptr && static_cast<const void*>(this) < errors->outermostCall) {
+    return;  // nested
   }
-  SetLastError(lastError);
+  outermost_ = true;
+  errors->texts.clear();
+  errors->outermostCall = this;
 }
 
-}  // namespace
-
-void StartHostErrorTexts() {
-  listLock = new (std::nothrow) StateLock;
-  if (listLock != nullptr) textSlot = TlsAlloc();
-}
-
-void StopHostErrorTexts() {
-  if (textSlot != TLS_OUT_OF_INDEXES) {
-    TlsFree(textSlot);
-    textSlot = TLS_OUT_OF_INDEXES;
-  }
-  while (keptTexts != nullptr) {
-    TKeptText* const kept = keptTexts;
-    keptTexts = kept->next;
-    delete kept;
-  }
-  delete listLock;
-  listLock = nullptr;
-}
-
-void DropHostErrorText() {
-  FreeOwnText();
+void HostCall::End() noexcept {
+  if (!outermost_) return;
+  outermost_ = false;
+  if (TThreadErrors* const errors = OwnThreadErrors(false)) errors->outermostCall = nullptr;
 }
 
 std::string_view KeepHostErrorText(std::string message) noexcept {
-  if (textSlot == TLS_OUT_OF_INDEXES) return kUnexpectedFailure;
-  FreeOwnText();
-  auto* kept = new (std::nothrow) TKeptText{std::move(message)};
-  if (kept == nullptr) return kUnexpectedFailure;
-  Link(kept);
-  TlsSetValue(textSlot, kept);
-  return kept->text;
+  TThreadErrors* const errors = OwnThreadErrors(true);
+  if (errors == nullptr) return kUnexpectedFailure;
+  try {
+    errors->texts.push_back(std::move(message));
+  } catch (...) {
+    return kUnexpectedFailure;
+  }
+  return errors->texts.back();
 }
 
 void RaiseHostError(std::string_view kept) {

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -28,6 +29,36 @@ std::optional<TOSVersion> FreshVersionQuery() {
 constexpr DWORD kSettlingWaitMs = 10;
 constexpr DWORD kMeasuringWaitMs = 500;
 
+// Closes the handles of the measuring threads that are gone (ended, or killed in the middle of
+// a measurement) and forgets them.
+void ForgetEndedThreads(TPriorityRaise& raise) {
+  std::erase_if(raise.measuring, [](void* thread) {
+    if (thread == nullptr || WaitForSingleObject(thread, 0) != WAIT_OBJECT_0) return false;
+    CloseHandle(thread);
+    return true;
+  });
+}
+
+// Puts back the class from before the raise, unless the host has set another since.
+void PutBackClass(TPriorityRaise& raise) {
+  if (!raise.raised) return;
+  raise.raised = false;
+  if (GetPriorityClass(GetCurrentProcess()) == raise.classSet) {
+    SetPriorityClass(GetCurrentProcess(), raise.classBefore);
+  }
+}
+
+// A handle to the calling thread that tells whether it still runs; null when none can be had
+// (the thread then counts until its measurement ends).
+HANDLE OwnThreadHandle() {
+  HANDLE own = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &own,
+                       SYNCHRONIZE, FALSE, 0)) {
+    return nullptr;
+  }
+  return own;
+}
+
 // Raises the process to real-time class and the thread to time-critical; puts back the thread's
 // priority, then the process's class, when it goes out of scope. The class is shared by every
 // thread of the process: only the first of overlapping measurements saves it and only the last
@@ -36,20 +67,37 @@ constexpr DWORD kMeasuringWaitMs = 500;
 class RaisedPriority {
  public:
   explicit RaisedPriority(Shared<TPriorityRaise>& raise)
-      : raise_(raise), thread_(GetCurrentThread()), savedPriority_(GetThreadPriority(thread_)) {
-    raise_.Change([](TPriorityRaise& shared) {
-      if (shared.measurements++ == 0) {
+      : raise_(raise),
+        thread_(GetCurrentThread()),
+        savedPriority_(GetThreadPriority(thread_)),
+        own_(OwnThreadHandle()) {
+    try {
+      raise_.Change([this](TPriorityRaise& shared) {
+        ForgetEndedThreads(shared);
+        shared.measuring.push_back(own_);
+        if (shared.measuring.size() > 1) return;
+        PutBackClass(shared);  // left raised by threads that are gone
         shared.classBefore = GetPriorityClass(GetCurrentProcess());
         SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS);
-      }
-    });
+        shared.classSet = GetPriorityClass(GetCurrentProcess());
+        shared.raised = true;
+      });
+    } catch (...) {
+      if (own_ != nullptr) CloseHandle(own_);
+      throw;
+    }
     SetThreadPriority(thread_, THREAD_PRIORITY_TIME_CRITICAL);
   }
   ~RaisedPriority() {
     SetThreadPriority(thread_, savedPriority_);
-    raise_.Change([](TPriorityRaise& shared) {
-      if (--shared.measurements == 0) SetPriorityClass(GetCurrentProcess(), shared.classBefore);
+    raise_.Change([this](TPriorityRaise& shared) {
+      // The first entry of this thread's: a null one stands for any thread without a handle.
+      const auto mine = std::find(shared.measuring.begin(), shared.measuring.end(), own_);
+      if (mine != shared.measuring.end()) shared.measuring.erase(mine);
+      ForgetEndedThreads(shared);
+      if (shared.measuring.empty()) PutBackClass(shared);
     });
+    if (own_ != nullptr) CloseHandle(own_);
   }
   RaisedPriority(const RaisedPriority&) = delete;
   RaisedPriority& operator=(const RaisedPriority&) = delete;
@@ -58,6 +106,7 @@ class RaisedPriority {
   Shared<TPriorityRaise>& raise_;
   HANDLE thread_;  // a pseudo handle: nothing to close
   int savedPriority_;
+  HANDLE own_;  // the thread's entry in the list of measuring threads
 };
 
 // DISPLAY_DEVICEA in its short form, without DeviceID and DeviceKey.
@@ -108,6 +157,23 @@ double MeasureCPUSpeed(Shared<TPriorityRaise>& priorityRaise) {
 
 std::string GetCPUFrequency(Shared<TPriorityRaise>& priorityRaise) {
   return ClockText(MeasureCPUSpeed(priorityRaise));
+}
+
+void SettlePriorityRaise(Shared<TPriorityRaise>& priorityRaise) {
+  priorityRaise.Change([](TPriorityRaise& shared) {
+    ForgetEndedThreads(shared);
+    if (shared.measuring.empty()) PutBackClass(shared);
+  });
+}
+
+void EndPriorityRaise(Shared<TPriorityRaise>& priorityRaise) {
+  priorityRaise.Change([](TPriorityRaise& shared) {
+    for (void* const thread : shared.measuring) {
+      if (thread != nullptr) CloseHandle(thread);
+    }
+    shared.measuring.clear();
+    PutBackClass(shared);
+  });
 }
 
 // The system's memory figures may be computed with floating point in the caller's thread (Wine

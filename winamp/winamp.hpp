@@ -62,11 +62,21 @@ std::string GetPlaylistTitle(WinampLink& link, std::int32_t position);
 // The path of the playlist entry at the position; none when there is no such entry.
 std::optional<std::string> GetPlaylistFileName(WinampLink& link, std::int32_t position);
 
+// Which file a name leads to: its volume's serial number and its index on that volume. Two names
+// of one file (hard links) give the same identity; a file made anew under the same name gives
+// another.
+struct TFileIdentity {
+  std::uint32_t volumeSerial = 0;
+  std::uint64_t fileIndex = 0;
+  bool operator==(const TFileIdentity&) const = default;
+};
+
 // The playlist file's attributes as they were at start, and the file they belong to.
 inline constexpr std::uint32_t kUnreadPlaylistAttributes = 0xFFFFFFFFu;  // could not be read
 struct TSavedPlaylistAttributes {
   std::string path;  // empty when Winamp's folder was not found
   std::uint32_t attributes = kUnreadPlaylistAttributes;
+  TFileIdentity file;  // the file the attributes were read from
 };
 
 // The playlist file whose attributes are guarded: Winamp's folder and "Winamp.m3u"; empty when
@@ -79,8 +89,8 @@ std::string PlaylistAttributesPath();
 TSavedPlaylistAttributes ClearPlaylistAttributes(const std::string& path);
 
 // Puts the remembered attributes back on the file they were read from, when its path still
-// names an ordinary file (the player may have written it anew); not on a folder, a symbolic link
-// or a junction that took its place.
+// names that very file (the player may have written it over); not on a file made anew under its
+// name, a hard link to another file, a folder, a symbolic link or a junction that took its place.
 void RestorePlaylistAttributes(const TSavedPlaylistAttributes& saved);
 
 }  // namespace tbp

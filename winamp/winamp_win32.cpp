@@ -110,19 +110,23 @@ bool NamesItself(HANDLE file, const std::string& path) {
          UpperAscii(std::string_view(*finalFile).substr(finalFolder->size())) == UpperAscii(name);
 }
 
-// Whether the path names an ordinary file itself: not a folder, and not a symbolic link or a
-// junction, which lead elsewhere. The path is opened as what it names, without following a link.
-bool IsOrdinaryFile(const std::string& path) {
+// The identity of the file the path names, when it names an ordinary file itself: not a
+// folder, and not a symbolic link or a junction, which lead elsewhere; none otherwise. The path
+// is opened as what it names, without following a link.
+std::optional<TFileIdentity> OrdinaryFileIdentity(const std::string& path) {
   const UniqueHandle file(CreateFileA(
       path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file.IsValid()) return false;
+  if (!file.IsValid()) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(file.Get(), &info)) return false;
+  if (!GetFileInformationByHandle(file.Get(), &info)) return std::nullopt;
   if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-    return false;
+    return std::nullopt;
   }
-  return NamesItself(file.Get(), path);
+  if (!NamesItself(file.Get(), path)) return std::nullopt;
+  return TFileIdentity{
+      info.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 }  // namespace
@@ -242,8 +246,10 @@ std::string PlaylistAttributesPath() {
 }
 
 TSavedPlaylistAttributes ClearPlaylistAttributes(const std::string& path) {
-  if (path.empty() || !IsOrdinaryFile(path)) return {path, kUnreadPlaylistAttributes};
-  TSavedPlaylistAttributes saved{path, GetFileAttributesA(path.c_str())};
+  if (path.empty()) return {path, kUnreadPlaylistAttributes, {}};
+  const std::optional<TFileIdentity> file = OrdinaryFileIdentity(path);
+  if (!file) return {path, kUnreadPlaylistAttributes, {}};
+  TSavedPlaylistAttributes saved{path, GetFileAttributesA(path.c_str()), *file};
   // Clears every attribute that can be set.
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   return saved;
@@ -251,7 +257,7 @@ TSavedPlaylistAttributes ClearPlaylistAttributes(const std::string& path) {
 
 void RestorePlaylistAttributes(const TSavedPlaylistAttributes& saved) {
   if (saved.path.empty() || saved.attributes == kUnreadPlaylistAttributes) return;
-  if (!IsOrdinaryFile(saved.path)) return;
+  if (OrdinaryFileIdentity(saved.path) != saved.file) return;
   SetFileAttributesA(saved.path.c_str(), saved.attributes);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -165,20 +166,30 @@ void RemoveFileLink(const std::string& link) {
   RunUnixProgram("/bin/rm", {UnixName(link)}, [&] { return !IsListed(link); });
 }
 
+// Makes `link` a second name (a hard link) of the file `target`; through the Unix program where
+// the system cannot. DeleteFileA removes it like any file.
+void MakeHardLink(const std::string& link, const std::string& target) {
+  if (CreateHardLinkA(link.c_str(), target.c_str(), nullptr)) return;
+  ASSERT_TRUE(IsWine()) << GetLastError();
+  RunUnixProgram("/bin/ln", {UnixName(target), UnixName(link)}, [&] { return IsListed(link); });
+}
+
 // Between start and stop the playlist's path comes to name something else: the attributes go
-// back only onto an ordinary file there (one the player wrote anew included), never onto the
-// file a link leads to or onto a folder.
-TEST_F(WinampPlaylistAttributes, PutBackOnlyOntoAnOrdinaryFileAtThePath) {
+// back only onto the very file they were read from (written over by the player included), never
+// onto a file made anew under its name, another file linked there, or a folder.
+TEST_F(WinampPlaylistAttributes, PutBackOnlyOntoTheFileTheyWereReadFrom) {
+  enum class AtPath { WrittenOver, MovedOver, HardLink, SymbolicLink, Folder };
   const std::string other = folderA_.File("other.m3u");
   const struct {
     const char* what;
-    bool folder;  // a folder at the path
-    bool link;    // a link at the path to `other`
+    AtPath atPath;
     bool putBack;
   } rows[] = {
-      {"a file written anew", false, false, true},
-      {"a link to another file", false, true, false},
-      {"a folder", true, false, false},
+      {"the file written over", AtPath::WrittenOver, true},
+      {"a file made anew and moved over it", AtPath::MovedOver, false},
+      {"a hard link to another file", AtPath::HardLink, false},
+      {"a symbolic link to another file", AtPath::SymbolicLink, false},
+      {"a folder", AtPath::Folder, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -186,13 +197,32 @@ TEST_F(WinampPlaylistAttributes, PutBackOnlyOntoAnOrdinaryFileAtThePath) {
     const DWORD otherBefore = GetFileAttributesA(other.c_str());
     PluginLibrary plugin(PluginPath());
     plugin.Initialize();
-    ASSERT_TRUE(DeleteFileA(playlistA_.c_str()));
-    if (row.folder) {
-      ASSERT_TRUE(CreateDirectoryA(playlistA_.c_str(), nullptr));
-    } else if (row.link) {
-      ASSERT_NO_FATAL_FAILURE(MakeFileLink(playlistA_, other));
-    } else {
-      WriteBytes(playlistA_, "#EXTM3U\r\n");
+    // (A file made anew after the old one was deleted may get the old one's index again where
+    // the file system reuses them, as Unix inode numbers are: the new one is made first.)
+    if (row.atPath != AtPath::WrittenOver && row.atPath != AtPath::MovedOver) {
+      ASSERT_TRUE(DeleteFileA(playlistA_.c_str()));
+    }
+    const std::string written = "#EXTM3U\r\n#EXTINF:1,Song\r\nC:\\a.mp3\r\n";
+    switch (row.atPath) {
+      case AtPath::WrittenOver:
+        WriteBytes(playlistA_, written);
+        break;
+      case AtPath::MovedOver: {
+        const std::string fresh = folderA_.File("fresh.m3u");
+        WriteBytes(fresh, written);
+        ASSERT_TRUE(MoveFileExA(fresh.c_str(), playlistA_.c_str(), MOVEFILE_REPLACE_EXISTING))
+            << GetLastError();
+        break;
+      }
+      case AtPath::HardLink:
+        ASSERT_NO_FATAL_FAILURE(MakeHardLink(playlistA_, other));
+        break;
+      case AtPath::SymbolicLink:
+        ASSERT_NO_FATAL_FAILURE(MakeFileLink(playlistA_, other));
+        break;
+      case AtPath::Folder:
+        ASSERT_TRUE(CreateDirectoryA(playlistA_.c_str(), nullptr));
+        break;
     }
     const DWORD atPathBefore = GetFileAttributesA(playlistA_.c_str());
     plugin.Finalize();
@@ -201,22 +231,37 @@ TEST_F(WinampPlaylistAttributes, PutBackOnlyOntoAnOrdinaryFileAtThePath) {
       EXPECT_EQ(atPath, originalA_) << std::hex << atPath;
     } else {
       EXPECT_EQ(atPath, atPathBefore) << std::hex << atPath;
-      EXPECT_EQ(GetFileAttributesA(other.c_str()), otherBefore);
+      EXPECT_EQ(GetFileAttributesA(other.c_str()), otherBefore) << std::hex << otherBefore;
     }
     // The playlist as the next row starts with it.
     SetFileAttributesA(other.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (row.link) {
+    if (row.atPath == AtPath::SymbolicLink) {
       ASSERT_NO_FATAL_FAILURE(RemoveFileLink(playlistA_));
     } else {
       SetFileAttributesA(playlistA_.c_str(), FILE_ATTRIBUTE_NORMAL);
-      ASSERT_TRUE(row.folder ? RemoveDirectoryA(playlistA_.c_str())
-                             : DeleteFileA(playlistA_.c_str()))
+      ASSERT_TRUE(row.atPath == AtPath::Folder ? RemoveDirectoryA(playlistA_.c_str())
+                                               : DeleteFileA(playlistA_.c_str()))
           << GetLastError();
     }
     ASSERT_FALSE(IsListed(playlistA_));
     WriteBytes(playlistA_, "#EXTM3U\r\n");
     ASSERT_TRUE(SetFileAttributesA(playlistA_.c_str(), kProtective));
   }
+}
+
+// The first start finds no player installed, so it takes no attributes; a later start, with the
+// player's entry and its read-only hidden playlist there by then, takes and clears them, and the
+// stop puts them back.
+TEST_F(WinampPlaylistAttributes, LaterStartTakesThemWhenTheFirstFoundNoPlayer) {
+  uninstall_.Set(std::nullopt);
+  PluginLibrary plugin(PluginPath());
+  plugin.Initialize();
+  EXPECT_EQ(AttributesA(), originalA_) << std::hex << AttributesA();
+  uninstall_.Set(UninstallerIn(folderA_.path()));
+  plugin.Initialize();
+  EXPECT_EQ(AttributesA() & kProtective, 0u) << std::hex << AttributesA();
+  plugin.Finalize();
+  EXPECT_EQ(AttributesA(), originalA_) << std::hex << AttributesA();
 }
 
 // Writes `tail` after `zeros` zero bytes, leaving them as a hole where the file system can.
@@ -236,11 +281,15 @@ void WriteAfterZeros(const std::string& path, std::uint64_t zeros, const std::st
 }
 
 // A playlist that opens but fails while being read: a named pipe whose every reader gets
-// `bytes`, then a broken pipe. One instance always waits for the next reader.
+// `bytes` (after `pauseMs`: a slow read), then a broken pipe. One instance always waits for the
+// next reader.
 class BreakingPipe {
  public:
-  BreakingPipe(std::string folder, std::string bytes)
-      : folder_(std::move(folder)), path_(folder_ + "Winamp.m3u"), bytes_(std::move(bytes)) {
+  BreakingPipe(std::string folder, std::string bytes, DWORD pauseMs = 0)
+      : folder_(std::move(folder)),
+        path_(folder_ + "Winamp.m3u"),
+        bytes_(std::move(bytes)),
+        pauseMs_(pauseMs) {
     listening_ = NewInstance();
     if (listening_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + path_);
     thread_ = CreateThread(nullptr, 0, &BreakingPipe::Serve, this, 0, nullptr);
@@ -278,6 +327,7 @@ class BreakingPipe {
       if (stopping_) break;
       const HANDLE next = NewInstance();
       if (connected) {
+        if (pauseMs_ > 0) Sleep(pauseMs_);
         DWORD written = 0;
         WriteFile(listening_, bytes_.data(), static_cast<DWORD>(bytes_.size()), &written, nullptr);
       }
@@ -290,6 +340,7 @@ class BreakingPipe {
   std::string folder_;
   std::string path_;
   std::string bytes_;
+  DWORD pauseMs_;
   HANDLE listening_ = INVALID_HANDLE_VALUE;
   HANDLE thread_ = nullptr;
   std::atomic<bool> stopping_ = false;
@@ -453,4 +504,113 @@ TEST(WinampAnswer, NotRunningPhraseStandsAloneWhenThePlayerGoesMidCall) {
     EXPECT_EQ(SplitLines(ReadBytes(folder.File("fakeamp.log")).value_or("")), row.log);
     plugin.Finalize();
   }
+}
+
+// The longest time-out the plug-in has asked SendMessageTimeoutA for since the recorder was put
+// in its import table. Wine takes a time-out of 2^31 ms or more as none at all and returns at
+// once, so a time-out that wrapped around (about 49 days on Windows) shows only in what the
+// plug-in asks for.
+class QueryTimeoutRecorder {
+ public:
+  explicit QueryTimeoutRecorder(HMODULE plugin) : slot_(ImportSlot(plugin)) {
+    if (slot_ == nullptr) throw std::runtime_error("no SendMessageTimeoutA import");
+    real_ = reinterpret_cast<TSend>(*slot_);
+    longest_ = 0;
+    Replace(reinterpret_cast<void*>(&Recording));
+  }
+  ~QueryTimeoutRecorder() { Replace(reinterpret_cast<void*>(real_)); }
+  QueryTimeoutRecorder(const QueryTimeoutRecorder&) = delete;
+  QueryTimeoutRecorder& operator=(const QueryTimeoutRecorder&) = delete;
+
+  static UINT Longest() { return longest_; }
+
+ private:
+  using TSend = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM, UINT, UINT, PDWORD_PTR);
+
+  // The import address table's entry for user32's SendMessageTimeoutA.
+  static void** ImportSlot(HMODULE module) {
+    auto* const base = reinterpret_cast<BYTE*>(module);
+    const auto* const dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* const nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (imports.VirtualAddress == 0) return nullptr;
+    for (auto* entry =
+             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         entry->Name != 0; ++entry) {
+      if (lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), "user32.dll") != 0) {
+        continue;
+      }
+      const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(
+          base + (entry->OriginalFirstThunk != 0 ? entry->OriginalFirstThunk : entry->FirstThunk));
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
+      for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+        const auto* byName =
+            reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+        if (lstrcmpA(reinterpret_cast<const char*>(byName->Name), "SendMessageTimeoutA") == 0) {
+          return reinterpret_cast<void**>(&slots->u1.Function);
+        }
+      }
+    }
+    return nullptr;
+  }
+
+  void Replace(void* function) {
+    DWORD was = 0;
+    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &was);
+    *slot_ = function;
+    VirtualProtect(slot_, sizeof *slot_, was, &was);
+  }
+
+  static LRESULT WINAPI Recording(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                  UINT flags, UINT timeout, PDWORD_PTR result) {
+    for (UINT seen = longest_; timeout > seen && !longest_.compare_exchange_weak(seen, timeout);) {
+    }
+    return real_(window, message, wParam, lParam, flags, timeout, result);
+  }
+
+  void** slot_;
+  static inline TSend real_ = nullptr;
+  static inline std::atomic<UINT> longest_ = 0;
+};
+
+// The player answers the position and the write requests within the call's budget (Wine shows
+// no pipe's attributes, so the plug-in asks for the playlist twice), then stops answering;
+// reading the playlist carries the call past its budget. No query then waits longer than the
+// budget (the status query, with no time left, is not sent): the call ends soon after the read,
+// never waiting on the player.
+TEST(WinampAnswer, BudgetSpentOnTheReadLeavesNoWaitForTheNextQuery) {
+  constexpr DWORD kReadPauseMs = 1500;  // the read alone outlasts the 1 s budget
+  const ScopedLanguage language;
+  SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", "English");
+  TempFolder folder;
+  const std::string pipeFolder =
+      "\\\\.\\pipe\\tbp-e2e-budget-" + std::to_string(GetCurrentProcessId()) + "\\";
+  const BreakingPipe pipe(pipeFolder, "#EXTM3U\r\n#EXTINF:1,Song\r\nC:\\a.mp3\r\n", kReadPauseMs);
+  const ScopedUninstall uninstall(UninstallerIn(pipe.folder()));
+  FakeAmp player(folder.path(), {"--delay", "200", "--hang-after", "3", "--no-write", "--state",
+                                 "1", "--entry", "Song|C:\\a.mp3"});
+  // Shared with the call, which may outlive the test when it hangs; the library then stays.
+  const auto plugin = std::make_shared<PluginLibrary>(PluginPath());
+  const auto outcome = std::make_shared<TMacroOutcome>();
+  plugin->Initialize();
+  std::optional<QueryTimeoutRecorder> recorder(std::in_place,
+                                               GetModuleHandleA(PluginPath().c_str()));
+  const DWORD start = GetTickCount();
+  const bool ended =
+      AllFinishWithin(30000, {[plugin, outcome] { *outcome = plugin->Exec("WINAMP", {}); }});
+  const DWORD took = GetTickCount() - start;
+  ASSERT_TRUE(ended) << "the call still waits after 30 s";
+  recorder.reset();
+  EXPECT_LE(QueryTimeoutRecorder::Longest(), 1000u);
+  EXPECT_LT(took, 10000u);  // a guard against a wait that never ends, not a timing
+  EXPECT_TRUE(outcome->completed);
+  EXPECT_EQ(outcome->text, kNotRunning);
+  const std::vector<std::string> log =
+      SplitLines(ReadBytes(folder.File("fakeamp.log")).value_or(""));
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "WM_USER 0 125");
+  for (const std::string& line : log) EXPECT_EQ(line.substr(0, 12), "WM_USER 0 12") << line;
+  plugin->Finalize();
 }
