@@ -14,11 +14,14 @@
 
 #include "bench/ratio_reporter.hpp"
 #include "common/find_byte.hpp"
+#include "common/win32_tools.hpp"
 #include "common/winamp_protocol.hpp"
-#include "tests/e2e/e2e.hpp"
-#include "tests/e2e/winamp_fixtures.hpp"
+#include "host/host_provider.hpp"
+#include "host/plugin_library_win32.hpp"
+#include "tests/kit/player.hpp"
+#include "tests/kit/test_kit.hpp"
 
-using namespace tbp::e2e;
+using namespace tbp::testkit;
 using tbp::host::HostProvider;
 
 namespace {
@@ -67,13 +70,7 @@ std::pair<double, double> MicrosecondsPerRound(F&& first, G&& second) {
 }
 
 void PlainRead(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  static char buffer[1 << 16];
-  DWORD read = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
-  }
-  CloseHandle(file);
+  tbp::ReadWholeFile(path);
 }
 
 // What one RAM call must ask the system, done directly: find the player's window; ask its list
@@ -88,6 +85,8 @@ void Floor() {
   SendMessageTimeoutA(window, WM_USER, 0, tbp::kQueryListPos, kFlags, 1000, &position);
   SendMessageTimeoutA(window, WM_USER, 0, tbp::kQueryWritePlaylist, kFlags, 1000, &written);
 
+  const std::string uninstallKey(tbp::kWinampUninstallKey);
+  const std::string uninstallValue(tbp::kWinampUninstallValue);
   char value[1024] = {};
   DWORD size = sizeof value - 1;
   const REGSAM views64[] = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
@@ -96,10 +95,10 @@ void Floor() {
       sizeof(void*) == 8 ? std::span<const REGSAM>(views64) : std::span<const REGSAM>(views32);
   for (const REGSAM view : views) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | view, &key) ==
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, uninstallKey.c_str(), 0, KEY_READ | view, &key) ==
         ERROR_SUCCESS) {
-      RegQueryValueExA(key, "UninstallString", nullptr, nullptr, reinterpret_cast<BYTE*>(value),
-                       &size);
+      RegQueryValueExA(key, uninstallValue.c_str(), nullptr, nullptr,
+                       reinterpret_cast<BYTE*>(value), &size);
       RegCloseKey(key);
       break;
     }

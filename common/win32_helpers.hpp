@@ -53,7 +53,4 @@ inline std::string Utf8ToAnsi(std::string_view text) {
 // UTF-16 text (a command-line argument, say) in the ANSI code page.
 std::string WideToAnsi(std::wstring_view text);
 
-// The system's message text for an error number, without the line break at its end.
-std::string SystemErrorText(unsigned long error);
-
 }  // namespace tbp

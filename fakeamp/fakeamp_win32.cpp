@@ -12,10 +12,8 @@
 //
 // The options and exit codes are explained in kHelp below.
 //
-// Queries (WM_USER, code in lParam): 104 state, 124 playlist length, 125 position,
-// 120 write the playlist file and reply, 121 set the position to wParam.
-// Commands (WM_COMMAND, button in wParam): 40045 play (state 1), 40046 pause (1 and 3 swap),
-// 40047 stop (state 0).
+// It answers the queries and takes the commands of common/winamp_protocol.hpp: play sets state
+// 1, pause swaps 1 and 3, stop sets 0.
 #include <windows.h>
 
 #include <charconv>
@@ -28,6 +26,7 @@
 #include <vector>
 
 #include "common/win32_helpers.hpp"
+#include "common/win32_tools.hpp"
 #include "common/winamp_protocol.hpp"
 #include "tbp_version.hpp"
 
@@ -109,19 +108,6 @@ struct TPlayer {
   std::vector<TEntry> entries;
 };
 
-std::optional<std::string> ReadFileBytes(const std::string& path) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::string bytes;
-  char chunk[4096];
-  DWORD got = 0;
-  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
-  CloseHandle(file);
-  return bytes;
-}
-
 bool WriteFileBytes(const std::string& path, std::string_view bytes) {
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -160,7 +146,7 @@ int CountEntries(std::string_view bytes) {
 
 int ListLength(const TPlayer& player) {
   if (!player.playlistSource) return static_cast<int>(player.entries.size());
-  const auto bytes = ReadFileBytes(*player.playlistSource);
+  const auto bytes = tbp::ReadWholeFile(*player.playlistSource);
   return bytes ? CountEntries(*bytes) : 0;
 }
 
@@ -168,7 +154,7 @@ void WritePlaylist(const TPlayer& player) {
   if (player.noWrite) return;
   std::string bytes;
   if (player.playlistSource) {
-    bytes = ReadFileBytes(*player.playlistSource).value_or("");
+    bytes = tbp::ReadWholeFile(*player.playlistSource).value_or("");
   } else {
     bytes = "#EXTM3U\r\n";
     for (const TEntry& entry : player.entries) {
@@ -189,7 +175,7 @@ LRESULT Answer(TPlayer& player, WPARAM wParam, LPARAM lParam) {
     case tbp::kQueryWritePlaylist:
       WritePlaylist(player);
       return player.position;
-    case 121:
+    case tbp::kQuerySetListPos:
       player.position = static_cast<int>(wParam);
       return 0;
     default:
@@ -329,14 +315,6 @@ struct TSettings {
   std::string readyPath;
 };
 
-// The system's words for the last error: "The system cannot find the file specified. (2)".
-std::string LastErrorText() {
-  const DWORD error = GetLastError();
-  const std::string text = tbp::SystemErrorText(error);
-  const std::string number = std::to_string(error);
-  return text.empty() ? "error " + number : text + " (" + number + ")";
-}
-
 // --help, --version and --close act at once; nothing may follow them.
 TSettings ParseOptions(int argc, char** argv) {
   TSettings settings;
@@ -387,8 +365,9 @@ TSettings ParseOptions(int argc, char** argv) {
     } else if (option == "--ready") {
       settings.readyPath = value;
     } else if (option == "--playlist") {
-      if (!ReadFileBytes(value)) {
-        throw BadValue("--playlist: " + value + " cannot be read: " + LastErrorText());
+      if (!tbp::ReadWholeFile(value)) {
+        throw BadValue("--playlist: " + value +
+                       " cannot be read: " + tbp::DescribeSystemError(GetLastError()));
       }
       player.playlistSource = value;
     } else {
@@ -428,8 +407,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (player.log == INVALID_HANDLE_VALUE) {
-      Print(STD_ERROR_HANDLE,
-            "fakeamp: --log: cannot open " + settings.logPath + ": " + LastErrorText() + "\n");
+      Print(STD_ERROR_HANDLE, "fakeamp: --log: cannot open " + settings.logPath + ": " +
+                                  tbp::DescribeSystemError(GetLastError()) + "\n");
       return kExitUsage;
     }
   }

@@ -6,7 +6,6 @@
 #include <optional>
 #include <stdexcept>
 
-
 namespace tbp::host {
 
 namespace {
@@ -22,12 +21,6 @@ T Export(void* module, const char* name, std::string& missing) {
 }
 
 }  // namespace
-
-std::string DescribeSystemError(unsigned long error) {
-  const std::string text = SystemErrorText(error);
-  const std::string number = std::to_string(error);
-  return text.empty() ? "error " + number : text + " (" + number + ")";
-}
 
 std::optional<TPeFacts> ReadPeFacts(const std::string& path) {
   const UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,

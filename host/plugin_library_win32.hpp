@@ -10,6 +10,7 @@
 #include "common/structured_exception.hpp"
 #include "common/tbp_interface.hpp"
 #include "common/win32_helpers.hpp"
+#include "common/win32_tools.hpp"
 #include "host/host_provider.hpp"
 #include "host/pe_header.hpp"
 
@@ -90,9 +91,5 @@ std::optional<TPeFacts> ReadPeFacts(const std::string& path);
 
 // The message of the plug-in's error exception (kHostErrorCode); nothing for any other exception.
 std::optional<std::string> PluginErrorText(const TStructuredException& raised);
-
-// The system's message for an error number (ANSI code page), then the number:
-// "The specified module could not be found. (126)"; "error 126" when the system has no text.
-std::string DescribeSystemError(unsigned long error);
 
 }  // namespace tbp::host

@@ -36,6 +36,7 @@
 
 using namespace tbp::host;
 using tbp::AnsiToUtf8;
+using tbp::DescribeSystemError;
 
 namespace {
 

@@ -6,35 +6,16 @@
 #include <string>
 #include <utility>
 
+#include "common/win32_helpers.hpp"
 #include "id3/read_only_file.hpp"
 
 namespace tbp {
 
 namespace {
 
-// Owns a file handle and closes it on every path.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  ~FileHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  FileHandle(FileHandle&& other) noexcept
-      : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
-  FileHandle& operator=(FileHandle&&) = delete;
-
-  HANDLE Get() const { return handle_; }
-  bool IsValid() const { return handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
-};
-
 class Win32ReadOnlyFile final : public IReadOnlyFile {
  public:
-  Win32ReadOnlyFile(FileHandle handle, std::uint64_t size)
+  Win32ReadOnlyFile(UniqueHandle handle, std::uint64_t size)
       : handle_(std::move(handle)), size_(size) {}
 
   std::uint64_t Size() const override { return size_; }
@@ -58,7 +39,7 @@ class Win32ReadOnlyFile final : public IReadOnlyFile {
   }
 
  private:
-  FileHandle handle_;
+  UniqueHandle handle_;
   std::uint64_t size_;
 };
 
@@ -67,9 +48,9 @@ class Win32ReadOnlyFile final : public IReadOnlyFile {
 std::unique_ptr<IReadOnlyFile> OpenReadOnlyFile(std::string_view fileName) {
   // A zero byte cannot be part of a path: such a name names no file.
   if (fileName.empty() || fileName.find('\0') != std::string_view::npos) return nullptr;
-  FileHandle handle(CreateFileA(std::string(fileName).c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle handle(CreateFileA(std::string(fileName).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.IsValid()) return nullptr;
   LARGE_INTEGER size;
   if (!GetFileSizeEx(handle.Get(), &size) || size.QuadPart < 0) return nullptr;

@@ -1,11 +1,13 @@
 #include "plugin/dispatcher.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <new>
 
 #include "common/text.hpp"
 #include "plugin/language.hpp"
+#include "plugin/plugin_texts.hpp"
 
 namespace tbp {
 
@@ -133,6 +135,36 @@ constexpr TMacroRow kDispatchTable[] = {
        return c.system.GetTagElement(version, element, track);
      }},
 };
+
+// The names of the macro list handed to the host, between "\n\r" separators.
+template <typename F>
+constexpr void ForEachListedName(F&& visit) {
+  constexpr std::string_view kSeparator = "\n\r";
+  for (std::size_t at = 0; at <= kMacroList.size();) {
+    const std::size_t end = std::min(kMacroList.find(kSeparator, at), kMacroList.size());
+    visit(kMacroList.substr(at, end - at));
+    at = end + kSeparator.size();
+  }
+}
+
+// The macro list and the dispatch table, each in its own order, name the same macros, each once.
+constexpr bool ListAndTableAgree() {
+  std::size_t listed = 0;
+  bool agree = true;
+  ForEachListedName([&](std::string_view name) {
+    ++listed;
+    std::size_t rows = 0;
+    for (const TMacroRow& row : kDispatchTable) rows += row.name == name ? 1 : 0;
+    agree = agree && rows == 1;
+  });
+  for (const TMacroRow& row : kDispatchTable) {
+    std::size_t entries = 0;
+    ForEachListedName([&](std::string_view name) { entries += name == row.name ? 1 : 0; });
+    agree = agree && entries == 1;
+  }
+  return agree && listed == std::size(kDispatchTable);
+}
+static_assert(ListAndTableAgree(), "kMacroList and kDispatchTable must name the same macros");
 
 std::string RunMacro(std::string_view name, TCallContext& context) {
   std::string result;

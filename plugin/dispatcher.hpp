@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "common/date_convert.hpp"
-#include "common/language.hpp"
+#include "common/plugin_language.hpp"
 #include "common/structured_exception.hpp"
 #include "common/tbp_interface.hpp"
 #include "winamp/winamp_status.hpp"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/language.hpp"
+#include "common/plugin_language.hpp"
 
 namespace tbp {
 

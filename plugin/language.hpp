@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "common/language.hpp"
+#include "common/plugin_language.hpp"
 
 namespace tbp {
 

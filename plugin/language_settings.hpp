@@ -1,7 +1,7 @@
 // The stored language: one text value in the current user's part of the registry (Win32 build).
 #pragma once
 
-#include "common/language.hpp"
+#include "common/plugin_language.hpp"
 
 namespace tbp {
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "common/language.hpp"
+#include "common/plugin_language.hpp"
 #include "common/state_lock.hpp"
 #include "plugin/platform_settings.hpp"
 #include "sysinfo/sysinfo.hpp"

@@ -19,36 +19,16 @@ demo_player_dir=$demo_root/build/demo-player
 demo_player_log=$demo_player_dir/wine.log
 demo_uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Winamp'
 
-# Three MP3 files: an ID3v2.3 tag (title, artist, album, year), a few silent MPEG frames and an
-# ID3v1.1 tag.
+# Three MP3 files: silent MPEG frames, an ID3v2.3 tag (title, artist, album, year, track) and
+# an ID3v1.1 tag, as scripts/tagged_mp3.py writes them.
 write_demo_songs() {
-  /usr/bin/python3 - "$1" <<'PY'
-import os, struct, sys
-
-folder = sys.argv[1]
-songs = [("01.mp3", "Morning Song", 1), ("02.mp3", "Second Light", 2), ("03.mp3", "Last Call", 3)]
-artist, album, year = "The Demo Band", "Stand-in Sessions", "2005"
-
-def frame(name, text):
-    body = b"\x00" + text.encode("latin-1")
-    return name.encode() + struct.pack(">I", len(body)) + b"\x00\x00" + body
-
-def syncsafe(n):
-    return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
-
-def field(text, size):
-    return text.encode("latin-1")[:size].ljust(size, b"\x00")
-
-for name, title, track in songs:
-    frames = (frame("TIT2", title) + frame("TPE1", artist) + frame("TALB", album)
-              + frame("TYER", year))
-    id3v2 = b"ID3\x03\x00\x00" + syncsafe(len(frames)) + frames
-    audio = (b"\xff\xfb\x90\x64" + bytes(413)) * 4
-    id3v1 = (b"TAG" + field(title, 30) + field(artist, 30) + field(album, 30)
-             + field(year, 4) + field("", 28) + b"\x00" + bytes([track]) + bytes([12]))
-    with open(os.path.join(folder, name), "wb") as f:
-        f.write(id3v2 + audio + id3v1)
-PY
+  local track title
+  local titles=("Morning Song" "Second Light" "Last Call")
+  for track in 1 2 3; do
+    title=${titles[track - 1]}
+    /usr/bin/python3 "$demo_root/scripts/tagged_mp3.py" "$1/0$track.mp3" "$title" \
+      "The Demo Band" "Stand-in Sessions" 2005 "$track" Other
+  done
 }
 
 # Says why the stand-in is not there and shows its log (its own output and Wine's errors).

@@ -12,11 +12,9 @@ version-1 texts are what mutagen itself reads back from the ID3v1 tag it wrote.
 import os
 import sys
 
-from mutagen.id3 import (APIC, COMM, ID3, ParseID3v1, TALB, TCON, TDRC, TIT2, TPE1, TRCK,
-                         Encoding, PictureType)
+from mutagen.id3 import ParseID3v1
 
-# A few MPEG audio frame headers' worth of bytes stand in for the audio.
-AUDIO = (b"\xff\xfb\x90\x64" + bytes(413)) * 8
+from tagged_mp3 import write_tagged_mp3
 
 CASES = [
     # name, title, artist, album, year, extras
@@ -45,28 +43,10 @@ def v1_text(value):
 def write_case(folder, case):
     name, title, artist, album, year, extras = case
     path = os.path.join(folder, name + ".mp3")
-    with open(path, "wb") as f:
-        f.write(AUDIO)
-
-    tag = ID3()
-    latin1 = Encoding.LATIN1
-    tag.add(TIT2(encoding=latin1, text=title))
-    tag.add(TPE1(encoding=latin1, text=artist))
-    tag.add(TALB(encoding=latin1, text=album))
-    tag.add(TDRC(encoding=latin1, text=year))
-    if "track" in extras:
-        tag.add(TRCK(encoding=latin1, text=extras["track"]))
-    if "genre" in extras:
-        tag.add(TCON(encoding=latin1, text=extras["genre"]))
-    if "comment" in extras:
-        tag.add(COMM(encoding=latin1, lang="eng", desc="", text=extras["comment"]))
-    if "picture" in extras:
-        tag.add(APIC(encoding=latin1, mime="image/jpeg", type=PictureType.COVER_FRONT,
-                     desc="", data=os.urandom(extras["picture"])))
-    tag.update_to_v23()  # TDRC becomes TYER
-    padding = extras.get("padding")
-    tag.save(path, v1=2, v2_version=3,
-             padding=(lambda info: padding) if padding is not None else None)
+    picture = os.urandom(extras["picture"]) if "picture" in extras else None
+    write_tagged_mp3(path, title, artist, album, year, track=extras.get("track"),
+                     genre=extras.get("genre"), comment=extras.get("comment"), picture=picture,
+                     padding=extras.get("padding"))
 
     with open(path, "rb") as f:
         f.seek(-128, os.SEEK_END)

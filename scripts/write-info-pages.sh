@@ -34,8 +34,8 @@ out=$(cd "$out" && pwd)
 wine_run=("$here/wine-run")
 [ "$(pe_bits "$host_exe")" = 64 ] && wine_run+=(--win64)
 
-key='HKCU\Software\RIT\The Bat!'
-value=OVPluginLanguage
+# shellcheck source=scripts/language-setting.sh
+. "$here/language-setting.sh"
 
 # Wine under the Russian locale (scripts/install-deps.sh generates it).
 wine_ru() {
@@ -43,22 +43,17 @@ wine_ru() {
 }
 
 # Remember the stored language, and put it back however the script ends.
-previous=$("${wine_run[@]}" reg query "$key" /v "$value" 2>/dev/null | tr -d '\r' |
-  sed -n "s/^ *$value *REG_SZ *//p" || true)
+previous=$(language_saved)
 tmp=$(mktemp)
 finish() {
   rm -f "$tmp"
-  if [ -n "$previous" ]; then
-    "${wine_run[@]}" reg add "$key" /v "$value" /t REG_SZ /d "$previous" /f >/dev/null 2>&1 || true
-  else
-    "${wine_run[@]}" reg delete "$key" /v "$value" /f >/dev/null 2>&1 || true
-  fi
+  language_restore "$previous"
 }
 trap finish EXIT
 
 echo "== Information pages (UTF-8 copies of the plug-in's Windows-1251 pages)"
 for language in English Russian Ukrainian; do
-  "${wine_run[@]}" reg add "$key" /v "$value" /t REG_SZ /d "$language" /f >/dev/null 2>&1
+  language_store "$language"
   # tbphost loads the Plugin.TBP that sits beside it.
   wine_ru "$host_exe" page >"$tmp"
   if ! grep -q '<meta charset="utf-8">' "$tmp"; then

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/language.hpp"
+#include "common/plugin_language.hpp"
 #include "common/winamp_protocol.hpp"
 
 namespace tbp {

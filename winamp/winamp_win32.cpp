@@ -14,10 +14,6 @@ namespace tbp {
 
 namespace {
 
-constexpr char kUninstallKey[] =
-    "\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Winamp";
-constexpr char kUninstallValue[] = "UninstallString";
-
 // Winamp is a 32-bit program: a 64-bit plug-in finds its uninstall entry in the registry's
 // 32-bit view, and then looks in its own. A 32-bit plug-in reads the one view it has.
 constexpr TRegistryView kUninstallViews32[] = {TRegistryView::Native};
@@ -212,10 +208,10 @@ std::string GetWinampFolder() {
       is64 ? std::span<const TRegistryView>(kUninstallViews64) : kUninstallViews32;
   for (const TRegistryView view : views) {
     // Read access is all that is needed; asking for more would fail for a non-administrator.
-    const auto key =
-        RegistryKey::Open(TRegistryRoot::LocalMachine, kUninstallKey, TRegistryAccess::Read, view);
+    const auto key = RegistryKey::Open(TRegistryRoot::LocalMachine, kWinampUninstallKey,
+                                       TRegistryAccess::Read, view);
     if (!key) continue;
-    if (const auto uninstall = key->ReadText(kUninstallValue)) {
+    if (const auto uninstall = key->ReadText(kWinampUninstallValue)) {
       return FolderFromUninstallString(*uninstall);
     }
   }

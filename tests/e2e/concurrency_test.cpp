@@ -73,7 +73,7 @@ TEST(Concurrent, ThreadsCallingAtOnceGetTheirOwnAnswers) {
   WriteBytes(song, TaggedMp3("Together"));
   const ScopedUninstall uninstall(UninstallerIn(folder.path()));
   const ScopedLanguage language;
-  SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", "English");
+  ScopedLanguage::Store("English");
   FakeAmp player(folder.path(), {"--state", "1", "--entry", "Together|" + song});
 
   PluginLibrary plugin(PluginPath());

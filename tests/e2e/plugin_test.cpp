@@ -6,8 +6,10 @@
 #include "common/date_convert.hpp"
 #include "common/text.hpp"
 #include "e2e.hpp"
+#include "language_fixture.hpp"
 #include "plugin/language.hpp"
 #include "plugin/plugin_texts.hpp"
+#include "tbp_version.hpp"
 
 using namespace tbp::e2e;
 using tbp::InvalidDateMessage;
@@ -36,10 +38,6 @@ class Page {
   char* address_ = nullptr;
 };
 
-void ClearLanguage() {
-  DeleteRegistryTree(HKEY_CURRENT_USER, kLanguageKey);
-}
-
 }  // namespace
 
 TEST(Exports, ConstantAnswers) {
@@ -55,8 +53,8 @@ TEST(Exports, ConstantAnswers) {
 
   std::memset(buffer, 0xCC, sizeof buffer);
   EXPECT_EQ(x.GetVersion(buffer, 2), 2);
-  EXPECT_EQ(std::string(buffer, 3), "1.\xCC");
-  EXPECT_EQ(plugin.Version(), "1.8");
+  EXPECT_EQ(std::string(buffer, 3), std::string(tbp::kPluginVersion.substr(0, 2)) + "\xCC");
+  EXPECT_EQ(plugin.Version(), tbp::kPluginVersion);
 
   std::memset(buffer, 0xCC, sizeof buffer);
   EXPECT_EQ(x.GetMacroList(buffer, 0), 0);
@@ -185,6 +183,7 @@ TEST(ExecMacro, HostileArgumentsGetDefinedAnswers) {
 }
 
 TEST(Language, WaTrackReadsTheStoredLanguage) {
+  const ScopedLanguage savedLanguage;
   const struct {
     std::optional<std::string> stored;
     DWORD type;
@@ -197,16 +196,15 @@ TEST(Language, WaTrackReadsTheStoredLanguage) {
   };
   PluginLibrary plugin(PluginPath());
   for (const auto& row : rows) {
-    ClearLanguage();
+    ScopedLanguage::Clear();
     if (row.stored) {
-      SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, kLanguageValue, *row.stored, row.type);
+      ScopedLanguage::Store(*row.stored, row.type);
     }
     EXPECT_EQ(plugin.Exec("WA_TRACK", {}).text, row.name) << row.stored.value_or("(none)");
   }
-  ClearLanguage();
-  SetRegistryDword(HKEY_CURRENT_USER, kLanguageKey, kLanguageValue, 2);
+  ScopedLanguage::Clear();
+  SetRegistryDword(HKEY_CURRENT_USER, kLanguageKeyPath, kLanguageValueName, 2);
   EXPECT_EQ(plugin.Exec("WA_TRACK", {}).text, "English");
-  ClearLanguage();
 }
 
 namespace {
@@ -265,6 +263,7 @@ struct BoxAnswerer {
 }  // namespace
 
 TEST(Setup, AnswersStoreTheLanguage) {
+  const ScopedLanguage savedLanguage;
   using Action = BoxAnswerer::Action;
   const struct {
     Action action;
@@ -278,8 +277,8 @@ TEST(Setup, AnswersStoreTheLanguage) {
   };
   PluginLibrary plugin(PluginPath());
   for (const auto& row : rows) {
-    ClearLanguage();
-    SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, kLanguageValue, "Russian");
+    ScopedLanguage::Clear();
+    ScopedLanguage::Store("Russian");
     plugin.Initialize();
     const auto languageBefore = plugin.Exec("WA_TRACK", {}).text;
     BoxAnswerer answerer{row.action, {}, {}, false, {}};
@@ -291,12 +290,12 @@ TEST(Setup, AnswersStoreTheLanguage) {
     EXPECT_EQ(answerer.questionText, tbp::kSetupQuestionText);
     EXPECT_TRUE(answerer.noticeShown);
     EXPECT_EQ(answerer.noticeText, tbp::kSetupNoticeText);
-    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, kLanguageKey, kLanguageValue), row.stored);
+    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, kLanguageKeyPath, kLanguageValueName),
+              row.stored);
     EXPECT_EQ(languageBefore, "Russian");
     EXPECT_EQ(plugin.Exec("WA_TRACK", {}).text, row.waTrack);  // read again, no restart
     plugin.Finalize();
   }
-  ClearLanguage();
 }
 
 TEST(Exports, VersionResource) {
@@ -309,12 +308,13 @@ TEST(Exports, VersionResource) {
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010008u);  // 1.8
-  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010008u);
+  constexpr DWORD kVersionMS = TBP_VERSION_MAJOR << 16 | TBP_VERSION_MINOR;
+  EXPECT_EQ(fixed->dwFileVersionMS, kVersionMS);
+  EXPECT_EQ(fixed->dwProductVersionMS, kVersionMS);
   char* text = nullptr;
   ASSERT_TRUE(VerQueryValueA(data.data(), "\\StringFileInfo\\040904E4\\FileVersion",
                              reinterpret_cast<void**>(&text), &length));
-  EXPECT_STREQ(text, "1.8");
+  EXPECT_EQ(std::string_view(text), tbp::kPluginVersion);
   ASSERT_TRUE(VerQueryValueA(data.data(), "\\StringFileInfo\\040904E4\\FileDescription",
                              reinterpret_cast<void**>(&text), &length));
   EXPECT_GT(std::strlen(text), 10u);
@@ -323,9 +323,10 @@ TEST(Exports, VersionResource) {
 namespace {
 
 // Gives Everyone exactly `access` to the key (the owner keeps the right to change that).
-bool SetKeyAccess(const char* path, DWORD access) {
+bool SetKeyAccess(std::string_view path, DWORD access) {
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, WRITE_DAC | READ_CONTROL, &key) != ERROR_SUCCESS) {
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath(path).c_str(), 0, WRITE_DAC | READ_CONTROL, &key) !=
+      ERROR_SUCCESS) {
     return false;
   }
   SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
@@ -347,26 +348,28 @@ bool SetKeyAccess(const char* path, DWORD access) {
 }  // namespace
 
 TEST(Language, KeyTheUserMayOnlyReadIsStillRead) {
+  const ScopedLanguage savedLanguage;
   PluginLibrary plugin(PluginPath());
-  ClearLanguage();
-  SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, kLanguageValue, "Russian");
-  ASSERT_TRUE(SetKeyAccess(kLanguageKey, KEY_READ));
+  ScopedLanguage::Clear();
+  ScopedLanguage::Store("Russian");
+  ASSERT_TRUE(SetKeyAccess(kLanguageKeyPath, KEY_READ));
   HKEY full = nullptr;
-  const bool fullAccessRefused =
-      RegOpenKeyExA(HKEY_CURRENT_USER, kLanguageKey, 0, KEY_ALL_ACCESS, &full) != ERROR_SUCCESS;
+  const bool fullAccessRefused = RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath(kLanguageKeyPath).c_str(),
+                                               0, KEY_ALL_ACCESS, &full) != ERROR_SUCCESS;
   if (full != nullptr) RegCloseKey(full);
   const std::string language = plugin.Exec("WA_TRACK", {}).text;
-  SetKeyAccess(kLanguageKey, KEY_ALL_ACCESS);
-  ClearLanguage();
+  SetKeyAccess(kLanguageKeyPath, KEY_ALL_ACCESS);
+  ScopedLanguage::Clear();
   if (!fullAccessRefused) GTEST_SKIP() << "this registry does not enforce key access";
   EXPECT_EQ(language, "Russian");
 }
 
 TEST(Setup, FailedRegistryWriteReachesTheHost) {
+  const ScopedLanguage savedLanguage;
   PluginLibrary plugin(PluginPath());
-  ClearLanguage();
-  SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, kLanguageValue, "English");
-  ASSERT_TRUE(SetKeyAccess(kLanguageKey, KEY_READ));
+  ScopedLanguage::Clear();
+  ScopedLanguage::Store("English");
+  ASSERT_TRUE(SetKeyAccess(kLanguageKeyPath, KEY_READ));
   BoxAnswerer answerer{BoxAnswerer::Action::Yes, {}, {}, false, {}};
   HANDLE thread = CreateThread(nullptr, 0, BoxAnswerer::Run, &answerer, 0, nullptr);
   const auto error = plugin.Setup();
@@ -376,9 +379,9 @@ TEST(Setup, FailedRegistryWriteReachesTheHost) {
   }
   WaitForSingleObject(thread, 20000);
   CloseHandle(thread);
-  SetKeyAccess(kLanguageKey, KEY_ALL_ACCESS);
-  const auto stored = ReadRegistryString(HKEY_CURRENT_USER, kLanguageKey, kLanguageValue);
-  ClearLanguage();
+  SetKeyAccess(kLanguageKeyPath, KEY_ALL_ACCESS);
+  const auto stored = ReadRegistryString(HKEY_CURRENT_USER, kLanguageKeyPath, kLanguageValueName);
+  ScopedLanguage::Clear();
   ASSERT_TRUE(error);
   EXPECT_EQ(*error, tbp::kRegistryWriteError);
   EXPECT_FALSE(answerer.noticeShown);

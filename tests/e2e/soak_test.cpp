@@ -44,7 +44,7 @@ TEST(Soak, TenThousandCallsLeakNothing) {
   player.emplace(folder.path(),
                  std::vector<std::string>{"--state", "1", "--entry", "Soak One|" + song});
   // The playlist exists, read-only and hidden, before the plug-in starts.
-  SendMessageA(player->window(), WM_USER, 0, 120);
+  SendMessageA(player->window(), WM_USER, 0, tbp::kQueryWritePlaylist);
   const std::string playlist = folder.File("Winamp.m3u");
   ASSERT_TRUE(
       SetFileAttributesA(playlist.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));

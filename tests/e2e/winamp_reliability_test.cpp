@@ -445,7 +445,7 @@ TEST(WinampPlaylistLimits, OversizedOrUnreadablePlaylistBreaksNoMacro) {
 
   ScopedUninstall uninstall(UninstallerIn(folder.path()));
   const ScopedLanguage language;
-  SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", "English");
+  ScopedLanguage::Store("English");
   FakeAmp player(folder.path(), {"--state", "1", "--no-write", "--entry", "Song|C:\\a.mp3"});
   PluginLibrary plugin(PluginPath());
   plugin.Initialize();
@@ -488,7 +488,7 @@ TEST(WinampAnswer, NotRunningPhraseStandsAloneWhenThePlayerGoesMidCall) {
       {"--close-after", {"WM_USER 0 125", "WM_USER 0 120"}},
   };
   const ScopedLanguage language;
-  SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", "English");
+  ScopedLanguage::Store("English");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.option);
     TempFolder folder;
@@ -499,9 +499,9 @@ TEST(WinampAnswer, NotRunningPhraseStandsAloneWhenThePlayerGoesMidCall) {
     plugin.Initialize();
     EXPECT_EQ(ExpectCompleted(plugin, "WINAMP").text, kNotRunning);
     // The playlist holding the title was written when asked.
-    EXPECT_NE(ReadBytes(folder.File("Winamp.m3u")).value_or("").find("Song One"),
+    EXPECT_NE(ReadWholeFile(folder.File("Winamp.m3u")).value_or("").find("Song One"),
               std::string::npos);
-    EXPECT_EQ(SplitLines(ReadBytes(folder.File("fakeamp.log")).value_or("")), row.log);
+    EXPECT_EQ(SplitLines(ReadWholeFile(folder.File("fakeamp.log")).value_or("")), row.log);
     plugin.Finalize();
   }
 }

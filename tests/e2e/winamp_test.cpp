@@ -278,7 +278,7 @@ TEST(Winamp, FolderFromTheUninstallString) {
   }
   // A value that is not a text.
   uninstall.Set(std::nullopt);
-  SetRegistryDword(HKEY_LOCAL_MACHINE, kUninstallKey, "UninstallString", 7);
+  SetRegistryDword(HKEY_LOCAL_MACHINE, tbp::kWinampUninstallKey, tbp::kWinampUninstallValue, 7);
   EXPECT_EQ(Winamp(plugin), English(TWinampRow::Playing));
   plugin.Finalize();
 }

@@ -3,18 +3,22 @@
 # named by the version and dated by SOURCE_DATE_EPOCH, CR LF line ends, nothing else changed;
 # a changelog without a section to ship, or one whose version was not raised, stops the release.
 set -euo pipefail
+# Called with the source folder and the project's version (CMake's project(VERSION)).
 root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+version=${2:?the project version}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "release_changelog: $*" >&2; exit 1; }
+epoch=1797465600
+release_date=$(date -u -d "@$epoch" +%F)
 ship() {  # SOURCE VERSION: the shipped text in $work/out.txt; the script's status
-  SOURCE_DATE_EPOCH=1797465600 cmake -D SOURCE="$1" -D TARGET="$work/out.txt" -D VERSION="$2" \
+  SOURCE_DATE_EPOCH=$epoch cmake -D SOURCE="$1" -D TARGET="$work/out.txt" -D VERSION="$2" \
     -P "$root/cmake/release_changelog.cmake" >"$work/log" 2>&1
 }
 
 # The project's own changelog ships.
-ship "$root/CHANGELOG.md" 1.8 || fail "the project's CHANGELOG.md: $(cat "$work/log")"
-grep -q $'^## \\[1\\.8\\] - 2026-12-17\r$' "$work/out.txt" || fail "no dated 1.8 section"
+ship "$root/CHANGELOG.md" "$version" || fail "the project's CHANGELOG.md: $(cat "$work/log")"
+grep -qxF "## [$version] - $release_date"$'\r' "$work/out.txt" || fail "no dated $version section"
 ! grep -q 'Unreleased\]' "$work/out.txt" || fail "an Unreleased section is left"
 [ "$(grep -c $'\r$' "$work/out.txt")" = "$(wc -l <"$work/out.txt")" ] || fail "a line without CR LF"
 diff <(tr -d '\r' <"$work/out.txt" | grep -v '^## \[') <(grep -v '^## \[' "$root/CHANGELOG.md") ||

@@ -1,8 +1,8 @@
-#include "e2e.hpp"
-
 #include <stdexcept>
 
-namespace tbp::e2e {
+#include "tests/kit/test_kit.hpp"
+
+namespace tbp::testkit {
 
 std::string BuildFolder() {
   char path[MAX_PATH] = {};
@@ -101,60 +101,56 @@ void WriteBytes(const std::string& path, std::string_view bytes) {
   if (!ok || written != bytes.size()) throw std::runtime_error("short write " + path);
 }
 
-std::optional<std::string> ReadBytes(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::string bytes(GetFileSize(file, nullptr), '\0');
-  DWORD read = 0;
-  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-  CloseHandle(file);
-  bytes.resize(read);
-  return bytes;
+std::string KeyPath(std::string_view key) {
+  while (!key.empty() && key.front() == '\\') key.remove_prefix(1);
+  while (!key.empty() && key.back() == '\\') key.remove_suffix(1);
+  return std::string(key);
 }
 
 namespace {
-HKEY CreateKey(HKEY root, const std::string& key) {
+HKEY CreateKey(HKEY root, std::string_view key) {
   HKEY handle = nullptr;
-  if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
+  if (RegCreateKeyExA(root, KeyPath(key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle,
                       nullptr) != ERROR_SUCCESS) {
-    throw std::runtime_error("cannot create key " + key);
+    throw std::runtime_error("cannot create key " + std::string(key));
   }
   return handle;
 }
 }  // namespace
 
-void SetRegistryString(HKEY root, const std::string& key, const std::string& name,
+void SetRegistryString(HKEY root, std::string_view key, std::string_view name,
                        const std::string& value, DWORD type) {
   HKEY handle = CreateKey(root, key);
-  RegSetValueExA(handle, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
+  RegSetValueExA(handle, std::string(name).c_str(), 0, type,
+                 reinterpret_cast<const BYTE*>(value.c_str()),
                  static_cast<DWORD>(value.size() + 1));
   RegCloseKey(handle);
 }
 
-void SetRegistryDword(HKEY root, const std::string& key, const std::string& name, DWORD value) {
+void SetRegistryDword(HKEY root, std::string_view key, std::string_view name, DWORD value) {
   HKEY handle = CreateKey(root, key);
-  RegSetValueExA(handle, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                 sizeof value);
+  RegSetValueExA(handle, std::string(name).c_str(), 0, REG_DWORD,
+                 reinterpret_cast<const BYTE*>(&value), sizeof value);
   RegCloseKey(handle);
 }
 
-std::optional<std::string> ReadRegistryString(HKEY root, const std::string& key,
-                                              const std::string& name) {
+std::optional<std::string> ReadRegistryString(HKEY root, std::string_view key,
+                                              std::string_view name) {
   HKEY handle = nullptr;
-  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return std::nullopt;
+  if (RegOpenKeyExA(root, KeyPath(key).c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
+    return std::nullopt;
   char data[1024] = {};
   DWORD size = sizeof data - 1;
   DWORD type = 0;
-  const LONG status =
-      RegQueryValueExA(handle, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+  const LONG status = RegQueryValueExA(handle, std::string(name).c_str(), nullptr, &type,
+                                       reinterpret_cast<BYTE*>(data), &size);
   RegCloseKey(handle);
   if (status != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
   return std::string(data, size > 0 ? size - 1 : 0);  // without the terminating zero
 }
 
-void DeleteRegistryTree(HKEY root, const std::string& key) {
-  RegDeleteTreeA(root, key.c_str());
+void DeleteRegistryTree(HKEY root, std::string_view key) {
+  RegDeleteTreeA(root, KeyPath(key).c_str());
 }
 
 DWORD RunAndWait(const std::string& commandLine, DWORD timeoutMs) {
@@ -174,4 +170,4 @@ DWORD RunAndWait(const std::string& commandLine, DWORD timeoutMs) {
   return code;
 }
 
-}  // namespace tbp::e2e
+}  // namespace tbp::testkit
