@@ -583,7 +583,7 @@ class QueryTimeoutRecorder {
 TEST(WinampAnswer, BudgetSpentOnTheReadLeavesNoWaitForTheNextQuery) {
   constexpr DWORD kReadPauseMs = 1500;  // the read alone outlasts the 1 s budget
   const ScopedLanguage language;
-  SetRegistryString(HKEY_CURRENT_USER, kLanguageKey, "OVPluginLanguage", "English");
+  ScopedLanguage::Store("English");
   TempFolder folder;
   const std::string pipeFolder =
       "\\\\.\\pipe\\tbp-e2e-budget-" + std::to_string(GetCurrentProcessId()) + "\\";
@@ -608,7 +608,7 @@ TEST(WinampAnswer, BudgetSpentOnTheReadLeavesNoWaitForTheNextQuery) {
   EXPECT_TRUE(outcome->completed);
   EXPECT_EQ(outcome->text, kNotRunning);
   const std::vector<std::string> log =
-      SplitLines(ReadBytes(folder.File("fakeamp.log")).value_or(""));
+      SplitLines(ReadWholeFile(folder.File("fakeamp.log")).value_or(""));
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front(), "WM_USER 0 125");
   for (const std::string& line : log) EXPECT_EQ(line.substr(0, 12), "WM_USER 0 12") << line;
