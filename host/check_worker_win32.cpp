@@ -376,13 +376,13 @@ void MemoryStep(const TPluginExports& exports, const std::string& macro) {
   for (int i = 0; i < kWarmUp + kMemoryCalls; ++i) {
     if (i == kWarmUp) {
       failed = 0;
-      before = CurrentProcessUse();
+      before = {0, CurrentPrivateBytes()};
     }
     Step("memory-per-call", label + ", call " + std::to_string(i + 1));
     failed += PlainCall(exports, macro, label) ? 0 : 1;
     Done();
   }
-  const TProcessUse after = CurrentProcessUse();
+  const TProcessUse after = {0, CurrentPrivateBytes()};
   Send({"memory", label, std::to_string(failed), std::to_string(kMemoryCalls),
         std::to_string(before.handles), std::to_string(before.privateBytes),
         std::to_string(after.handles), std::to_string(after.privateBytes)});

@@ -152,6 +152,8 @@ struct TProcessUse {
 };
 // The process's open handles and private memory now (Win32 builds: process_use_win32.cpp).
 TProcessUse CurrentProcessUse();
+// The private memory alone (counting the handles asks about every handle value: slow).
+std::uint64_t CurrentPrivateBytes();
 inline constexpr int kLoadCycles = 100;
 inline constexpr std::uint64_t kHandleGrowthBound = 10;
 inline constexpr std::uint64_t kMemoryGrowthBound = 2 * 1024 * 1024;

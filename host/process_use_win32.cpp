@@ -1,8 +1,7 @@
 // The process's open handles and private memory, for the leak checks of tbphost check and of
 // the end-to-end tests.
-#include <windows.h>
-
 #include <psapi.h>
+#include <windows.h>
 
 #include <cstdint>
 
@@ -50,6 +49,10 @@ std::uint64_t PrivateBytes() {
 
 TProcessUse CurrentProcessUse() {
   return {OpenHandles(), PrivateBytes()};
+}
+
+std::uint64_t CurrentPrivateBytes() {
+  return PrivateBytes();
 }
 
 }  // namespace tbp::host
