@@ -1,7 +1,8 @@
 // The process's open handles and private memory, for the leak checks of tbphost check and of
 // the end-to-end tests.
-#include <psapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <cstdint>
 
