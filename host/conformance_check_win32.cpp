@@ -22,6 +22,9 @@ namespace {
 
 constexpr int kHostBits = sizeof(void*) * 8;
 constexpr DWORD kPollMs = 20;
+// Between steps the worker runs only its own code (measuring, reporting): a longer bound, there
+// only so that a worker stuck there (a lock a thread of the plug-in's holds) cannot hold us.
+constexpr ULONGLONG kBetweenStepsMs = 60000;
 constexpr DWORD kExitWaitMs = 10000;
 
 std::string Utf8(std::string_view ansi) {
@@ -111,13 +114,13 @@ bool HandLines(std::string& pending, CheckJudge& judge) {
 
 // Watches the worker until it says it is through, ends, or lets a step run past the bound.
 void Watch(TWorker& worker, CheckJudge& judge) {
-  const auto boundMs = static_cast<ULONGLONG>(kCallBoundSeconds * 1000);
+  const auto stepMs = static_cast<ULONGLONG>(kCallBoundSeconds * 1000);
   std::string pending;
-  ULONGLONG deadline = GetTickCount64() + boundMs;
+  ULONGLONG deadline = GetTickCount64() + kBetweenStepsMs;
   while (!judge.finished()) {
     const bool open = ReadAvailable(worker.reports.Get(), pending);
     if (HandLines(pending, judge)) {
-      deadline = GetTickCount64() + boundMs;
+      deadline = GetTickCount64() + (judge.step().empty() ? kBetweenStepsMs : stepMs);
       continue;
     }
     if (!open || WaitForSingleObject(worker.process.Get(), kPollMs) == WAIT_OBJECT_0) {
@@ -134,7 +137,7 @@ void Watch(TWorker& worker, CheckJudge& judge) {
     if (GetTickCount64() > deadline) {
       TerminateProcess(worker.process.Get(), 1);
       WaitForSingleObject(worker.process.Get(), kExitWaitMs);
-      judge.Abandon(true, kCallBoundSeconds, "");
+      judge.Abandon(true, judge.step().empty() ? kBetweenStepsMs / 1000.0 : kCallBoundSeconds, "");
       return;
     }
   }
