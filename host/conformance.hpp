@@ -1,6 +1,7 @@
 // The contract a plug-in of this kind must keep with its host, as points that pass or fail with
-// a figure: the rules themselves, platform-free. conformance_check_win32.cpp loads the plug-in,
-// makes the calls and measures; what it saw is judged here.
+// a figure: the rules themselves, platform-free. check_worker_win32.cpp loads the plug-in in a
+// process of its own, makes the calls and measures; what it saw is judged here (through
+// check_judge.cpp).
 #pragma once
 
 #include <cstddef>

@@ -128,7 +128,12 @@ void Watch(TWorker& worker, CheckJudge& judge) {
       ReadAvailable(worker.reports.Get(), pending);
       HandLines(pending, judge);
       if (judge.finished()) break;
-      WaitForSingleObject(worker.process.Get(), kExitWaitMs);
+      if (WaitForSingleObject(worker.process.Get(), kExitWaitMs) != WAIT_OBJECT_0) {
+        // Its end of the pipe closed, yet it runs on: it can report nothing more.
+        TerminateProcess(worker.process.Get(), 1);
+        judge.Abandon(false, kCallBoundSeconds, "its report pipe was closed");
+        return;
+      }
       DWORD status = 0;
       GetExitCodeProcess(worker.process.Get(), &status);
       judge.Abandon(false, kCallBoundSeconds, DescribeExit(status));
