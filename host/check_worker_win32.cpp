@@ -440,8 +440,11 @@ void RunSteps(const std::string& path) {
   const int threadsBefore = CountThreads();
   HMODULE module = nullptr;
   Step("load", "loading the plug-in");
-  Observed("loading the plug-in", [&] { module = LoadLibraryA(path.c_str()); });
-  const DWORD loadError = GetLastError();
+  DWORD loadError = 0;
+  Observed("loading the plug-in", [&] {
+    module = LoadLibraryA(path.c_str());
+    loadError = GetLastError();  // before the state around the call is read and put back
+  });
   Done();
   if (module == nullptr) {
     Send({"load-failed", Utf8(DescribeSystemError(loadError))});
