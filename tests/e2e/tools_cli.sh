@@ -108,7 +108,7 @@ done
 # $check_slots at a time), bounded so that a check that hangs fails its rows; `replay NAME`
 # shows a run once it has ended. The small plug-ins built beside Plugin.TBP
 # (tests/e2e/broken_plugins) fail the point of their fault.
-check_bound=180
+check_bound=180  # TOOLS_CLI_TIMES=FILE appends each check's seconds to FILE
 checked() {  # NAME ARGUMENTS...: starts `tbphost check ARGUMENTS`
   local name=$1
   shift
