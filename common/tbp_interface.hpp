@@ -73,7 +73,19 @@ inline constexpr std::uint32_t kHostErrorArgumentCount = 2;
 inline constexpr std::uint32_t kHostErrorTextAddress = 0;
 inline constexpr std::uint32_t kHostErrorTextLength = 1;
 
-// The exports, with their ordinals in the export table. Texts are copied into host buffers:
+// The ten exports by ordinal: the one table of their names (the plug-in's Plugin.def lists the
+// same, and tests/e2e/export_table.sh checks the DLL against that file).
+struct TExportName {
+  int ordinal;
+  const char* name;
+};
+inline constexpr TExportName kExportTable[] = {
+    {1, "TBP_Initialize"},   {2, "TBP_GetVersion"}, {3, "TBP_GetStatus"}, {4, "TBP_GetName"},
+    {5, "TBP_GetMacroList"}, {6, "TBP_GetInfo"},    {7, "TBP_Setup"},     {8, "TBP_NeedConfig"},
+    {9, "TBP_Finalize"},     {10, "TBP_ExecMacro"},
+};
+
+// The exports' types, by ordinal. Texts are copied into host buffers:
 // with no buffer (or a negative size) the functions return the text's length; otherwise they
 // copy at most `size` bytes, no terminating zero, and return how many they copied.
 using TBP_InitializeFunction = void(TBP_STDCALL*)();                               // 1

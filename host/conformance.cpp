@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "common/tbp_interface.hpp"
 #include "host/json_string.hpp"
@@ -57,18 +58,21 @@ struct TPointName {
 constexpr TPointName kCallPoints[] = {
     {"results", "results"},
     {"references", "references"},
-    {"x87-control-word", "x87 control word"},
-    {"mxcsr", "MXCSR"},
-    {"priority", "thread priority"},
     {"time", "time bound"},
     {"errors", "errors"},
 };
 
-std::string CallName(const TCallSeen& call) {
-  return "%" + call.macro + " (" + call.paramLabel + ")";
+std::string MegaBytes(std::uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(bytes) / 1048576.0);
+  return text;
 }
 
 }  // namespace
+
+std::string CallName(const TCallSeen& call) {
+  return "%" + call.macro + " (" + call.paramLabel + ")";
+}
 
 bool TCheckReport::Passed() const {
   return !points.empty() && std::all_of(points.begin(), points.end(), [](const TCheckPoint& p) {
@@ -91,18 +95,22 @@ std::string ShowText(std::string_view text) {
   return shown;
 }
 
+std::string FormatPointLine(const TCheckPoint& point) {
+  return std::string(VerdictWord(point.verdict)) + " " + point.title + ": " + point.figure + "\n";
+}
+
+std::string FormatSummaryLine(const TCheckReport& report) {
+  const auto passed =
+      std::count_if(report.points.begin(), report.points.end(),
+                    [](const TCheckPoint& p) { return p.verdict == TVerdict::Pass; });
+  return (report.Passed() ? "check passed: " : "check FAILED: ") + std::to_string(passed) + " of " +
+         std::to_string(report.points.size()) + " points passed for " + report.plugin + "\n";
+}
+
 std::string FormatReportText(const TCheckReport& report) {
   std::string text;
-  int passed = 0;
-  for (const TCheckPoint& point : report.points) {
-    text +=
-        std::string(VerdictWord(point.verdict)) + " " + point.title + ": " + point.figure + "\n";
-    passed += point.verdict == TVerdict::Pass ? 1 : 0;
-  }
-  text += (report.Passed() ? "check passed: " : "check FAILED: ") + std::to_string(passed) +
-          " of " + std::to_string(report.points.size()) + " points passed for " + report.plugin +
-          "\n";
-  return text;
+  for (const TCheckPoint& point : report.points) text += FormatPointLine(point);
+  return text + FormatSummaryLine(report);
 }
 
 std::string FormatReportJson(const TCheckReport& report) {
@@ -125,10 +133,10 @@ std::string FormatReportJson(const TCheckReport& report) {
 
 TCheckPoint JudgeExports(const std::vector<TExportFound>& found) {
   std::vector<std::string> wrong;
-  for (std::size_t i = 0; i < std::size(kExportNames); ++i) {
+  for (std::size_t i = 0; i < std::size(kExportTable); ++i) {
     const TExportFound f = i < found.size() ? found[i] : TExportFound{};
-    const std::string name(kExportNames[i].name);
-    const std::string ordinal = std::to_string(kExportNames[i].ordinal);
+    const std::string name(kExportTable[i].name);
+    const std::string ordinal = std::to_string(kExportTable[i].ordinal);
     if (!f.byName) {
       wrong.push_back(name + " missing");
     } else if (!f.byOrdinal) {
@@ -149,8 +157,8 @@ TCheckPoint CheckBufferRule(std::string_view exportName, const TCopyText& copy, 
   const std::string id = "buffer." + std::string(exportName);
   const std::string title = "buffer " + std::string(exportName);
   constexpr std::int32_t kMostBytes = 16 * 1024 * 1024;
-  constexpr std::size_t kGuard = 16;
-  constexpr char kUntouched = '\xCD';
+  constexpr std::size_t kGuard = kBufferGuardBytes / 2;
+  constexpr char kUntouched = kBufferUntouched;
   const auto fail = [&](const std::string& what) { return Fail(id, title, what); };
 
   const std::int32_t length = copy(nullptr, 0);
@@ -180,7 +188,7 @@ TCheckPoint CheckBufferRule(std::string_view exportName, const TCopyText& copy, 
   };
   std::string exact;
   for (const TProbe& probe : probes) {
-    buffer.assign(size + 2 * kGuard, kUntouched);
+    buffer.assign(size + kBufferGuardBytes, kUntouched);
     const std::int32_t got = copy(buffer.data(), probe.size);
     if (got != probe.want) {
       return fail(std::string(probe.what) + " gave " + std::to_string(got) + ", not " +
@@ -309,12 +317,12 @@ std::string_view ExceptionName(std::uint32_t code) {
   }
 }
 
-namespace {
-
 std::string ExceptionText(std::uint32_t code) {
   const std::string_view name = ExceptionName(code);
   return "exception " + Hex(code, 8) + (name.empty() ? "" : " (" + std::string(name) + ")");
 }
+
+namespace {
 
 // One point over every call: the calls that break `broken` (which describes the breach) fail
 // it, named with their figures.
@@ -367,6 +375,10 @@ std::vector<TCheckPoint> JudgeCalls(const std::vector<TCallSeen>& calls, double 
                     std::to_string(MacroResultCode) + " and handed over one result with that code" +
                     (completed == returned ? "" : "; the others raised an exception"),
                 [](const TCallSeen& call) -> std::string {
+                  if (call.threadEnded) {
+                    return "its thread ended inside the plug-in (exit code " +
+                           std::to_string(call.threadExitCode) + ") instead of returning";
+                  }
                   if (!call.completed) return {};
                   if (call.result != MacroResultCode)
                     return "returned " + std::to_string(call.result);
@@ -391,44 +403,6 @@ std::vector<TCheckPoint> JudgeCalls(const std::vector<TCallSeen>& calls, double 
                                return "result provider " + left(call.resultReferences) +
                                       ", parameter provider " + left(call.paramReferences);
                              }));
-
-  std::string words;
-  for (const THostFloatWords& w : kHostFloatWords) {
-    words += (words.empty() ? "" : " and ") + Hex(w.x87Control, 4);
-  }
-  points.push_back(OverCalls(calls, "x87-control-word", "x87 control word",
-                             "as it went in, in " + count + " (host words " + words + ")",
-                             [](const TCallSeen& call) -> std::string {
-                               if (call.x87After == call.x87Before) return {};
-                               return Hex(call.x87Before, 4) + " went in, " +
-                                      Hex(call.x87After, 4) + " came back";
-                             }));
-  words.clear();
-  for (const THostFloatWords& w : kHostFloatWords) {
-    words += (words.empty() ? "" : " and ") + Hex(w.mxcsr, 4);
-  }
-  points.push_back(OverCalls(
-      calls, "mxcsr", "MXCSR", "as it went in, in " + count + " (host values " + words + ")",
-      [](const TCallSeen& call) -> std::string {
-        if (call.mxcsrAfter == call.mxcsrBefore) return {};
-        return Hex(call.mxcsrBefore, 4) + " went in, " + Hex(call.mxcsrAfter, 4) + " came back";
-      }));
-  points.push_back(
-      OverCalls(calls, "priority", "thread priority",
-                "thread priority and process priority class as they went in, in " + count,
-                [](const TCallSeen& call) -> std::string {
-                  std::string what;
-                  if (call.threadPriorityAfter != call.threadPriorityBefore) {
-                    what = "thread priority " + std::to_string(call.threadPriorityBefore) +
-                           " went in, " + std::to_string(call.threadPriorityAfter) + " came back";
-                  }
-                  if (call.priorityClassAfter != call.priorityClassBefore) {
-                    what += (what.empty() ? "" : ", ") + std::string("priority class ") +
-                            Hex(call.priorityClassBefore, 4) + " went in, " +
-                            Hex(call.priorityClassAfter, 4) + " came back";
-                  }
-                  return what;
-                }));
 
   char bound[32];
   std::snprintf(bound, sizeof bound, "%.0f s", boundSeconds);
@@ -462,7 +436,7 @@ std::vector<TCheckPoint> JudgeCalls(const std::vector<TCallSeen>& calls, double 
         if (!call.raised) return {};
         if (call.code != kHostErrorCode) return ExceptionText(call.code) + " left the call";
         if ((call.flags & 1) == 0) return "the error exception is not marked non-continuable";
-        if (call.argumentCount < kHostErrorArgumentCount) {
+        if (call.argumentCount != kHostErrorArgumentCount) {
           return "the error exception has " + std::to_string(call.argumentCount) +
                  " arguments, not " + std::to_string(kHostErrorArgumentCount);
         }
@@ -499,6 +473,127 @@ TCheckPoint JudgeLoadUnload(const TProcessUse& before, const TProcessUse& after,
                     " handles, " + std::to_string(kMemoryGrowthBound / 1048576) + " MB)");
   }
   return Pass("load-unload", "load and unload", figure);
+}
+
+// ---- The host's state around every export --------------------------------------------------
+
+namespace {
+
+// One point over every export called: the calls that change what `changed` looks at fail it.
+template <typename Changed>
+TCheckPoint OverStates(const std::vector<TStateSeen>& states, std::string id, std::string title,
+                       const std::string& passFigure, Changed changed) {
+  if (states.empty()) {
+    return Point(std::move(id), std::move(title), TVerdict::Skip, "no export was called");
+  }
+  // The same breach in many calls (TBP_Initialize at every load) is named once, counted.
+  std::vector<std::pair<std::string, int>> breaches;
+  for (const TStateSeen& state : states) {
+    const std::string what = changed(state.before, state.after);
+    if (what.empty()) continue;
+    const std::string breach = state.call + ": " + what;
+    const auto same = std::find_if(breaches.begin(), breaches.end(),
+                                   [&](const auto& b) { return b.first == breach; });
+    if (same != breaches.end()) {
+      ++same->second;
+    } else {
+      breaches.emplace_back(breach, 1);
+    }
+  }
+  if (breaches.empty()) return Pass(std::move(id), std::move(title), passFigure);
+  std::vector<std::string> named;
+  for (const auto& [breach, times] : breaches) {
+    named.push_back(breach + (times > 1 ? " (" + std::to_string(times) + " calls)" : ""));
+  }
+  return Fail(std::move(id), std::move(title), JoinSome(named));
+}
+
+template <typename T>
+std::string Changed(const char* what, const T& before, const T& after,
+                    std::string (*show)(const T&)) {
+  if (before == after) return {};
+  return std::string(what) + show(before) + " went in, " + show(after) + " came back";
+}
+
+}  // namespace
+
+std::vector<TCheckPoint> JudgeStates(const std::vector<TStateSeen>& states) {
+  const std::string count = std::to_string(states.size()) + " export calls";
+  std::string x87Words, mxcsrWords;
+  for (const THostFloatWords& w : kHostFloatWords) {
+    x87Words += (x87Words.empty() ? "" : " and ") + Hex(w.x87Control, 4);
+    mxcsrWords += (mxcsrWords.empty() ? "" : " and ") + Hex(w.mxcsr, 4);
+  }
+  static const auto hex4 = [](const std::uint32_t& v) { return Hex(v, 4); };
+  static const auto number = [](const int& v) { return std::to_string(v); };
+  static const auto quoted = [](const std::string& v) { return "'" + ShowText(v) + "'"; };
+  std::vector<TCheckPoint> points;
+  points.push_back(OverStates(states, "x87-control-word", "x87 control word",
+                              "as it went in, in " + count + " (host words " + x87Words + ")",
+                              [](const THostState& b, const THostState& a) {
+                                return Changed<std::uint32_t>("", b.x87, a.x87, +hex4);
+                              }));
+  points.push_back(OverStates(states, "mxcsr", "MXCSR",
+                              "as it went in, in " + count + " (host values " + mxcsrWords + ")",
+                              [](const THostState& b, const THostState& a) {
+                                return Changed<std::uint32_t>("", b.mxcsr, a.mxcsr, +hex4);
+                              }));
+  points.push_back(OverStates(
+      states, "priority", "thread priority",
+      "thread priority and process priority class as they went in, in " + count,
+      [](const THostState& b, const THostState& a) {
+        std::string what =
+            Changed<int>("thread priority ", b.threadPriority, a.threadPriority, +number);
+        const std::string cls =
+            Changed<std::uint32_t>("priority class ", b.priorityClass, a.priorityClass, +hex4);
+        if (!cls.empty()) what += (what.empty() ? "" : ", ") + cls;
+        return what;
+      }));
+  points.push_back(OverStates(states, "process-state", "process state",
+                              "current directory and error mode as they went in, in " + count,
+                              [](const THostState& b, const THostState& a) {
+                                std::string what = Changed<std::string>(
+                                    "current directory ", b.directory, a.directory, +quoted);
+                                const std::string mode = Changed<std::uint32_t>(
+                                    "error mode ", b.errorMode, a.errorMode, +hex4);
+                                if (!mode.empty()) what += (what.empty() ? "" : ", ") + mode;
+                                return what;
+                              }));
+  return points;
+}
+
+// ---- Memory per call, threads left ---------------------------------------------------------
+
+TCheckPoint JudgeMemoryPerCall(const std::string& call, const TProcessUse& before,
+                               const TProcessUse& after, int calls, int failedCalls) {
+  const std::string figure = std::to_string(calls) + " calls of " + call + ": private memory " +
+                             MegaBytes(before.privateBytes) + " -> " +
+                             MegaBytes(after.privateBytes) + " MB";
+  if (failedCalls > 0) {
+    return Fail("memory-per-call", "memory per call",
+                std::to_string(failedCalls) + " calls did not return normally; " + figure);
+  }
+  if (after.privateBytes > before.privateBytes + kCallMemoryGrowthBound) {
+    const std::uint64_t perCall =
+        (after.privateBytes - before.privateBytes) / static_cast<std::uint64_t>(calls);
+    return Fail("memory-per-call", "memory per call",
+                "memory grew: " + figure + ", about " + std::to_string(perCall) +
+                    " bytes a call (allowed: " + std::to_string(kCallMemoryGrowthBound / 1024) +
+                    " KB in all)");
+  }
+  return Pass("memory-per-call", "memory per call", figure);
+}
+
+TCheckPoint JudgeThreadsLeft(int threadsBefore, int threadsAfter) {
+  const std::string figure = "threads " + std::to_string(threadsBefore) +
+                             " before the first load, " + std::to_string(threadsAfter) +
+                             " after the last unload";
+  if (threadsAfter > threadsBefore) {
+    return Fail("threads", "threads",
+                std::to_string(threadsAfter - threadsBefore) +
+                    " threads the plug-in started still run after its last unload: " + figure);
+  }
+  return Pass("threads", "threads", figure);
 }
 
 }  // namespace tbp::host

@@ -1,8 +1,10 @@
 // The contract a plug-in of this kind must keep with its host, as points that pass or fail with
-// a figure: the rules themselves, platform-free. conformance_check_win32.cpp loads the plug-in,
-// makes the calls and measures; what it saw is judged here.
+// a figure: the rules themselves, platform-free. check_worker_win32.cpp loads the plug-in in a
+// process of its own, makes the calls and measures; what it saw is judged here (through
+// check_judge.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,6 +31,8 @@ struct TCheckReport {
 
 // One line per point ("PASS exports: all ten, at their ordinals 1 to 10"), then a summary line.
 std::string FormatReportText(const TCheckReport& report);
+std::string FormatPointLine(const TCheckPoint& point);
+std::string FormatSummaryLine(const TCheckReport& report);
 // {"plugin": ..., "passed": true, "points": [{"id": ..., "title": ..., "result": "pass",
 // "figure": ...}, ...]}
 std::string FormatReportJson(const TCheckReport& report);
@@ -38,17 +42,6 @@ std::string ShowText(std::string_view text);
 
 // ---- The exports ----------------------------------------------------------------------------
 
-// The ten entry points, by ordinal (1 to 10).
-struct TExportName {
-  int ordinal;
-  std::string_view name;
-};
-inline constexpr TExportName kExportNames[] = {
-    {1, "TBP_Initialize"},   {2, "TBP_GetVersion"}, {3, "TBP_GetStatus"}, {4, "TBP_GetName"},
-    {5, "TBP_GetMacroList"}, {6, "TBP_GetInfo"},    {7, "TBP_Setup"},     {8, "TBP_NeedConfig"},
-    {9, "TBP_Finalize"},     {10, "TBP_ExecMacro"},
-};
-
 // How one export was found: by name, and whether the ordinal leads to the same code.
 struct TExportFound {
   bool byName = false;
@@ -56,7 +49,7 @@ struct TExportFound {
   bool same = false;  // both found, at the same address
 };
 // Every missing or misplaced export named in one figure.
-TCheckPoint JudgeExports(const std::vector<TExportFound>& found);  // in kExportNames order
+TCheckPoint JudgeExports(const std::vector<TExportFound>& found);  // in kExportTable order
 
 // ---- The buffer rule ------------------------------------------------------------------------
 
@@ -64,7 +57,11 @@ TCheckPoint JudgeExports(const std::vector<TExportFound>& found);  // in kExport
 using TCopyText = std::function<std::int32_t(char* buffer, std::int32_t size)>;
 
 // Asks with a null buffer, then with sizes -1, 0, 1, the exact length and a larger buffer, and
-// checks the counts and that nothing is written past them. `text` receives the full text.
+// checks the counts and that nothing is written past them. `text` receives the full text. Each
+// buffer it hands over has the length the null buffer gave plus kBufferGuardBytes, every byte
+// kBufferUntouched, so that a recorded run can be replayed byte for byte.
+inline constexpr std::size_t kBufferGuardBytes = 32;
+inline constexpr char kBufferUntouched = '\xCD';
 TCheckPoint CheckBufferRule(std::string_view exportName, const TCopyText& copy, std::string& text);
 
 // ---- The macro list -------------------------------------------------------------------------
@@ -90,11 +87,29 @@ struct THostFloatWords {
 };
 inline constexpr THostFloatWords kHostFloatWords[] = {{0x027F, 0x1F80}, {0x1332, 0x1900}};
 
+// The host's state around one call of an export: the floating-point control words, the
+// thread's priority and the process's priority class, the current directory and the error mode.
+// A plug-in must give each back as it went in.
+struct THostState {
+  std::uint16_t x87 = 0;
+  std::uint32_t mxcsr = 0;
+  int threadPriority = 0;
+  std::uint32_t priorityClass = 0;
+  std::string directory;  // UTF-8
+  std::uint32_t errorMode = 0;
+};
+struct TStateSeen {
+  std::string call;  // "TBP_Initialize", "%RAM (no parameters)", ...
+  THostState before, after;
+};
+
 // What one TBP_ExecMacro call did, as the host saw it.
 struct TCallSeen {
-  std::string macro;       // UTF-8
-  std::string paramLabel;  // the parameter set
-  bool returned = false;   // within the bound (a call that did not is the last one)
+  std::string macro;         // UTF-8
+  std::string paramLabel;    // the parameter set
+  bool returned = false;     // within the bound (a call that did not is the last one)
+  bool threadEnded = false;  // its thread ended inside the plug-in (ExitThread): no return
+  std::uint32_t threadExitCode = 0;
   double seconds = 0;
   bool completed = false;  // returned normally
   std::int32_t result = 0;
@@ -109,22 +124,26 @@ struct TCallSeen {
   // AddRef minus Release on each provider after the call.
   int resultReferences = 0;
   int paramReferences = 0;
-  std::uint16_t x87Before = 0, x87After = 0;
-  std::uint32_t mxcsrBefore = 0, mxcsrAfter = 0;
-  int threadPriorityBefore = 0, threadPriorityAfter = 0;
-  std::uint32_t priorityClassBefore = 0, priorityClassAfter = 0;
 };
+
+// "%RAM (no parameters)".
+std::string CallName(const TCallSeen& call);
 
 inline constexpr double kCallBoundSeconds = 10;
 
-// The points judged from the calls: results, references, x87 control word, MXCSR, priorities,
-// time bound, errors.
+// The points judged from the calls: results, references, time bound, errors.
 std::vector<TCheckPoint> JudgeCalls(const std::vector<TCallSeen>& calls, double boundSeconds);
 // The same points, skipped for the reason given ("TBP_ExecMacro is missing").
 std::vector<TCheckPoint> SkipCallPoints(const std::string& reason);
 
+// The points judged from the host's state around every export called: x87 control word, MXCSR,
+// thread priority, process state (current directory and error mode).
+std::vector<TCheckPoint> JudgeStates(const std::vector<TStateSeen>& states);
+
 // "access violation" and the like for the system's exception codes; empty for others.
 std::string_view ExceptionName(std::uint32_t code);
+// "exception 0xC0000005 (access violation)".
+std::string ExceptionText(std::uint32_t code);
 
 // ---- Loading and unloading ------------------------------------------------------------------
 
@@ -134,11 +153,23 @@ struct TProcessUse {
 };
 // The process's open handles and private memory now (Win32 builds: process_use_win32.cpp).
 TProcessUse CurrentProcessUse();
+// The private memory alone (counting the handles asks about every handle value: slow).
+std::uint64_t CurrentPrivateBytes();
 inline constexpr int kLoadCycles = 100;
 inline constexpr std::uint64_t kHandleGrowthBound = 10;
 inline constexpr std::uint64_t kMemoryGrowthBound = 2 * 1024 * 1024;
 
 TCheckPoint JudgeLoadUnload(const TProcessUse& before, const TProcessUse& after, int cycles,
                             int failedCycles);
+
+// Memory per call: the first macro called over and over, with no parameters, on one loaded
+// plug-in (after a few warm-up calls), may leave at most this much more private memory.
+inline constexpr int kMemoryCalls = 100;
+inline constexpr std::uint64_t kCallMemoryGrowthBound = 256 * 1024;
+TCheckPoint JudgeMemoryPerCall(const std::string& call, const TProcessUse& before,
+                               const TProcessUse& after, int calls, int failedCalls);
+
+// Threads the plug-in started must have ended by its last unload (the check waits a little).
+TCheckPoint JudgeThreadsLeft(int threadsBefore, int threadsAfter);
 
 }  // namespace tbp::host

@@ -1,21 +1,17 @@
-// tbphost check: loads a plug-in and runs the host contract against it (host/conformance.hpp
-// has the points and their rules).
+// tbphost check: runs the host contract against a plug-in (host/conformance.hpp has the points
+// and their rules). The plug-in runs in a worker process of its own (check_worker_win32.cpp);
+// this side bounds each of its steps, judges what it reports, and never loads the plug-in.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "host/conformance.hpp"
 
 namespace tbp::host {
 
-struct TCheckRun {
-  TCheckReport report;
-  // A call did not return within its bound: its thread still runs inside the plug-in, so the
-  // plug-in was left loaded and the process must end without unloading it.
-  bool abandoned = false;
-};
-
-// `path` in the ANSI code page.
-TCheckRun RunConformanceCheck(const std::string& path);
+// `path` in the ANSI code page; `emit` gets each point as soon as it is judged.
+TCheckReport RunConformanceCheck(const std::string& path,
+                                 const std::function<void(const TCheckPoint&)>& emit);
 
 }  // namespace tbp::host

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 
@@ -12,15 +14,39 @@ namespace {
 
 constexpr int kProcessBits = sizeof(void*) * 8;
 
-// The export, or null with its name added to `missing`.
 template <typename T>
-T Export(void* module, const char* name, std::string& missing) {
-  FARPROC address = GetProcAddress(static_cast<HMODULE>(module), name);
-  if (address == nullptr) missing += std::string(missing.empty() ? "" : ", ") + name;
+T As(FARPROC address) {
   return reinterpret_cast<T>(reinterpret_cast<void*>(address));
 }
 
 }  // namespace
+
+TPluginExports BindExports(void* module, std::vector<TExportFound>* found) {
+  const auto handle = static_cast<HMODULE>(module);
+  FARPROC byName[std::size(kExportTable)] = {};
+  if (found != nullptr) found->clear();
+  for (std::size_t i = 0; i < std::size(kExportTable); ++i) {
+    byName[i] = GetProcAddress(handle, kExportTable[i].name);
+    if (found == nullptr) continue;
+    const FARPROC byOrdinal = GetProcAddress(
+        handle, reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(kExportTable[i].ordinal)));
+    found->push_back({byName[i] != nullptr, byOrdinal != nullptr,
+                      byName[i] != nullptr && byName[i] == byOrdinal});
+  }
+  // kExportTable lists them by ordinal, 1 to 10.
+  TPluginExports exports;
+  exports.Initialize = As<TBP_InitializeFunction>(byName[0]);
+  exports.GetVersion = As<TBP_GetVersionFunction>(byName[1]);
+  exports.GetStatus = As<TBP_GetStatusFunction>(byName[2]);
+  exports.GetName = As<TBP_GetNameFunction>(byName[3]);
+  exports.GetMacroList = As<TBP_GetMacroListFunction>(byName[4]);
+  exports.GetInfo = As<TBP_GetInfoFunction>(byName[5]);
+  exports.Setup = As<TBP_SetupFunction>(byName[6]);
+  exports.NeedConfig = As<TBP_NeedConfigFunction>(byName[7]);
+  exports.Finalize = As<TBP_FinalizeFunction>(byName[8]);
+  exports.ExecMacro = As<TBP_ExecMacroFunction>(byName[9]);
+  return exports;
+}
 
 std::optional<TPeFacts> ReadPeFacts(const std::string& path) {
   const UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
@@ -49,17 +75,13 @@ PluginLibrary::PluginLibrary(const std::string& path) {
     const DWORD error = GetLastError();
     throw std::runtime_error("cannot load " + path + ": " + DescribeSystemError(error));
   }
+  exports_ = BindExports(module_);
   std::string missing;
-  exports_.Initialize = Export<TBP_InitializeFunction>(module_, "TBP_Initialize", missing);
-  exports_.GetVersion = Export<TBP_GetVersionFunction>(module_, "TBP_GetVersion", missing);
-  exports_.GetStatus = Export<TBP_GetStatusFunction>(module_, "TBP_GetStatus", missing);
-  exports_.GetName = Export<TBP_GetNameFunction>(module_, "TBP_GetName", missing);
-  exports_.GetMacroList = Export<TBP_GetMacroListFunction>(module_, "TBP_GetMacroList", missing);
-  exports_.GetInfo = Export<TBP_GetInfoFunction>(module_, "TBP_GetInfo", missing);
-  exports_.Setup = Export<TBP_SetupFunction>(module_, "TBP_Setup", missing);
-  exports_.NeedConfig = Export<TBP_NeedConfigFunction>(module_, "TBP_NeedConfig", missing);
-  exports_.Finalize = Export<TBP_FinalizeFunction>(module_, "TBP_Finalize", missing);
-  exports_.ExecMacro = Export<TBP_ExecMacroFunction>(module_, "TBP_ExecMacro", missing);
+  for (std::size_t i = 0; i < std::size(kExportTable); ++i) {
+    if (GetProcAddress(static_cast<HMODULE>(module_), kExportTable[i].name) == nullptr) {
+      missing += std::string(missing.empty() ? "" : ", ") + kExportTable[i].name;
+    }
+  }
   if (!missing.empty()) {
     FreeLibrary(static_cast<HMODULE>(module_));
     throw std::runtime_error(path + " is not a plug-in of this kind: missing export" +

@@ -11,6 +11,7 @@
 #include "common/tbp_interface.hpp"
 #include "common/win32_helpers.hpp"
 #include "common/win32_tools.hpp"
+#include "host/conformance.hpp"
 #include "host/host_provider.hpp"
 #include "host/pe_header.hpp"
 
@@ -29,6 +30,11 @@ struct TPluginExports {
   TBP_FinalizeFunction Finalize = nullptr;
   TBP_ExecMacroFunction ExecMacro = nullptr;
 };
+
+// The ten exports of a loaded module (an HMODULE), bound by name in kExportTable's order: a
+// missing one stays null. `found`, when given, says for each whether it was found by name and
+// whether its ordinal leads to the same code.
+TPluginExports BindExports(void* module, std::vector<TExportFound>* found = nullptr);
 
 // How one TBP_ExecMacro call went, as the host saw it.
 struct TMacroOutcome {

@@ -1,7 +1,7 @@
 // The process's open handles and private memory, for the leak checks of tbphost check and of
 // the end-to-end tests.
 #include <windows.h>
-
+// After windows.h, which it needs.
 #include <psapi.h>
 
 #include <cstdint>
@@ -50,6 +50,10 @@ std::uint64_t PrivateBytes() {
 
 TProcessUse CurrentProcessUse() {
   return {OpenHandles(), PrivateBytes()};
+}
+
+std::uint64_t CurrentPrivateBytes() {
+  return PrivateBytes();
 }
 
 }  // namespace tbp::host

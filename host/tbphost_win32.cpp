@@ -25,6 +25,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "host/check_worker_win32.hpp"
 #include "host/conformance_check_win32.hpp"
 #include "host/info_report.hpp"
 #include "host/page_charset.hpp"
@@ -255,14 +256,14 @@ int RunPluginCommand(const TCommandLine& line) {
   return kExitDone;
 }
 
-// The contract against the plug-in; 0 only when every point passed. When a call did not return,
-// its thread is still inside the plug-in: the process ends at once, without unloading it.
+// The contract against the plug-in, each point printed as it is judged (--json: all at the end);
+// 0 only when every point passed.
 int RunCheck(const TCommandLine& line) {
-  const TCheckRun run = RunConformanceCheck(PluginPath(line));
-  const int status = run.report.Passed() ? kExitDone : kExitFailed;
-  Out(line.json ? FormatReportJson(run.report) : FormatReportText(run.report));
-  if (run.abandoned) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
-  return status;
+  const TCheckReport report = RunConformanceCheck(PluginPath(line), [&](const TCheckPoint& p) {
+    if (!line.json) Out(FormatPointLine(p));
+  });
+  Out(line.json ? FormatReportJson(report) : FormatSummaryLine(report));
+  return report.Passed() ? kExitDone : kExitFailed;
 }
 
 int Run(const TCommandLine& line) {
@@ -284,7 +285,12 @@ int Run(const TCommandLine& line) {
 
 int main() {
   try {
-    return Run(ParseCommandLine(AnsiArguments()));
+    const std::vector<std::string> args = AnsiArguments();
+    // The check's worker, started by `check` itself (host/check_worker_win32.hpp).
+    if (args.size() == 3 && args[0] == kCheckWorkerOption) {
+      return RunCheckWorker(std::stoull(args[1]), args[2]);
+    }
+    return Run(ParseCommandLine(args));
   } catch (const OutputClosed&) {
     return kExitFailed;
   } catch (const UsageError& wrong) {

@@ -24,19 +24,10 @@ base=$(awk '/^Ordinal Base/ {print $3; exit}' <<<"$dump")
 actual=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" |
   sed -nE 's/^[[:space:]]*\[[[:space:]]*([0-9]+)\] (.*)$/\1 \2/p' |
   awk -v base="$base" '{printf "%d %s\n", $1 + base, $2}' | sort -n)
-expected=$(cat <<'LIST'
-1 TBP_Initialize
-2 TBP_GetVersion
-3 TBP_GetStatus
-4 TBP_GetName
-5 TBP_GetMacroList
-6 TBP_GetInfo
-7 TBP_Setup
-8 TBP_NeedConfig
-9 TBP_Finalize
-10 TBP_ExecMacro
-LIST
-)
+# The export table as the plug-in's .def file lists it ("  TBP_Initialize   @1").
+expected=$(sed -nE 's/^[[:space:]]+(TBP_[A-Za-z]+)[[:space:]]+@([0-9]+)[[:space:]]*$/\2 \1/p' \
+  "$TBP_SOURCE_DIR/plugin/Plugin.def" | sort -n)
+[ "$(wc -l <<<"$expected")" = 10 ] || fail "plugin/Plugin.def does not list ten exports"
 [ "$actual" = "$expected" ] || fail "exports differ:"$'\n'"$actual"
 
 imports=$(sed -nE 's/^[[:space:]]*DLL Name: (.*)$/\1/p' <<<"$dump" | tr 'A-Z' 'a-z' | sort -u)

@@ -6,6 +6,12 @@
 # without a display, a slow player. One table of rows: the exit code, the stream (out or err)
 # that must hold the text, the text (an extended regular expression), and the command line (run
 # by eval, so it may redirect).
+# The rows whose code is the same on both bitnesses (command-line parsing, help, the broken
+# plug-ins' checks) run on the 64-bit build only; the 32-bit build runs a short smoke and the rows
+# whose code or behaviour differs by bitness (the file rows, the crash code, the floating-point
+# words, the error exception's pointer-sized arguments, large-address-aware, the real plug-in's
+# check). The `tbphost check` runs go in the background, a few side by side, while the other rows
+# run; none of them touches the player.
 set -uo pipefail
 build="$1"
 export TBP_BUILD="$build"
@@ -50,18 +56,41 @@ finish() {
 }
 trap finish EXIT
 
+# Rows run in the background, a few side by side (Wine programs wait more than they compute);
+# rows_checked waits for those started and judges them, in order. A row that depends on an
+# earlier one's effect comes after a rows_checked.
+slots=6
+wait_for_slot() {
+  while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n; done
+}
+row_want=() row_stream=() row_pattern=() row_command=() row_pids=() rows_judged=0
 row() {
-  local want_status=$1 stream=$2 pattern=$3 command=$4 status
+  local n=$rows
   rows=$((rows + 1))
-  eval "$command" >"$work/out" 2>"$work/err"
-  status=$?
-  if [ "$status" != "$want_status" ] || ! grep -qE -- "$pattern" "$work/$stream"; then
-    echo "tools_cli.sh: $command: exit $status (want $want_status), $stream should match" \
-      "'$pattern'" >&2
-    sed 's/^/  out: /' "$work/out" >&2
-    sed 's/^/  err: /' "$work/err" >&2
-    failures=$((failures + 1))
-  fi
+  row_want[n]=$1 row_stream[n]=$2 row_pattern[n]=$3 row_command[n]=$4
+  wait_for_slot
+  (
+    eval "$4" >"$work/row-$n.out" 2>"$work/row-$n.err"
+    echo $? >"$work/row-$n.status"
+  ) &
+  row_pids+=($!)
+}
+rows_checked() {
+  local n status
+  [ "${#row_pids[@]}" = 0 ] || wait "${row_pids[@]}" 2>/dev/null
+  row_pids=()
+  for ((n = rows_judged; n < rows; n++)); do
+    status=$(cat "$work/row-$n.status" 2>/dev/null)
+    if [ "$status" != "${row_want[n]}" ] ||
+      ! grep -qE -- "${row_pattern[n]}" "$work/row-$n.${row_stream[n]}"; then
+      echo "tools_cli.sh: ${row_command[n]}: exit $status (want ${row_want[n]}), ${row_stream[n]}" \
+        "should match '${row_pattern[n]}'" >&2
+      sed 's/^/  out: /' "$work/row-$n.out" >&2
+      sed 's/^/  err: /' "$work/row-$n.err" >&2
+      failures=$((failures + 1))
+    fi
+  done
+  rows_judged=$rows
 }
 
 # A player that answers every query late. It also keeps Wine's desktop on the X display while
@@ -75,67 +104,171 @@ for _ in $(seq 600); do
 done
 [ -e "$work/ready" ] || fail "fakeamp did not start: $(cat "$work/player.out")"
 
+# tbphost check: each run once, in the background beside the other rows (at most
+# $check_slots at a time), bounded so that a check that hangs fails its rows; `replay NAME`
+# shows a run once it has ended. The small plug-ins built beside Plugin.TBP
+# (tests/e2e/broken_plugins) fail the point of their fault.
+check_bound=180  # TOOLS_CLI_TIMES=FILE appends each check's seconds to FILE
+checked() {  # NAME ARGUMENTS...: starts `tbphost check ARGUMENTS`
+  local name=$1
+  shift
+  wait_for_slot
+  (
+    local began=$SECONDS
+    timeout "$check_bound" "$TBP_SOURCE_DIR/scripts/tbphost" "--$bits" check "$@" \
+      >"$work/check-$name.out" 2>"$work/check-$name.err"
+    echo $? >"$work/check-$name.status"
+    [ -z "${TOOLS_CLI_TIMES:-}" ] || echo "check $name: $((SECONDS - began)) s" >>"$TOOLS_CLI_TIMES"
+  ) &
+}
+replay() {
+  cat "$work/check-$1.out"
+  cat "$work/check-$1.err" >&2
+  return "$(cat "$work/check-$1.status")"
+}
+plugin_other="$work/other.TBP"
+"$TBP_SOURCE_DIR/tests/e2e/pe_machine.py" "$build/bin/Plugin.TBP" "$plugin_other" "$other_bits"
+
+# The broken plug-ins: the fault's name, and the failed point with its figure (its start, a
+# regular expression). The rows of the 32-bit build are those whose code differs by bitness: the
+# fault's exception code, the floating-point words, the pointer-sized error arguments.
+access_violation='exception (0xC0000005 \(access violation\)|0xC000001D \(illegal instruction\))'
+broken_both=(
+  "crashes|errors: %ECHO \(no parameters\): $access_violation left the call"
+  "changes_control_word|x87 control word: %ECHO \(no parameters\): 0x027F went in, 0x037F came back"
+  "unmasks_float|x87 control word: TBP_Initialize: 0x[0-9A-F]{4} went in, 0x0240 came back"
+  "unmasks_float|MXCSR: TBP_Initialize: 0x[0-9A-F]{4} went in, 0x0000 came back"
+  "error_address|errors: %ECHO \(no parameters\): the error message cannot be read at the address it gives"
+  "overflows_stack|errors: (%ECHO \(no parameters\): exception 0xC00000FD \(stack overflow\) left the call|the check.s process ended during %ECHO \(no parameters\): )"
+)
+broken_64=(
+  "leaks_reference|references: %ECHO \(no parameters\): result provider 1 left, parameter provider 0 left"
+  "hangs|time bound: %ECHO \(no parameters\) did not return within 10 s; the check stopped there$"
+  "throws_cxx|errors: the check.s process ended during %ECHO \(no parameters\): exception 0xE06D7363 \(a C\+\+ exception of Visual C\+\+\)$"
+  "exits_process|errors: the check.s process ended during %ECHO \(no parameters\): exit code 0$"
+  "exits_thread|results: %ECHO \(no parameters\): its thread ended inside the plug-in \(exit code 0\) instead of returning"
+  "finalize_hangs|stop: TBP_Finalize did not return within 10 s; the check stopped there$"
+  "leaks_memory|memory per call: memory grew: 100 calls of %ECHO \(no parameters\): .*, about 1[5-7][0-9]{3} bytes a call"
+  "changes_process_state|process state: TBP_Initialize: current directory '.*' went in, 'C:\\\\' came back, error mode 0x8003 went in, 0x0000 came back"
+  "faults_later|[a-z0-9 ]+: the check.s process ended .*: $access_violation$"
+  "error_arguments|errors: %ECHO \(no parameters\): the error exception has 15 arguments, not 2"
+)
+broken=("${broken_both[@]}")
+[ "$bits" = 64 ] && broken+=("${broken_64[@]}")
+# Each point is printed as it is judged: the first lines are there while the check still waits
+# for the call that hangs (its status file is written only when it has ended).
+watch_progress() {
+  for _ in $(seq $((check_bound * 10))); do
+    [ -e "$work/check-hangs.status" ] && return
+    if grep -q '^PASS start: ' "$work/check-hangs.out" 2>/dev/null; then
+      [ -e "$work/check-hangs.status" ] || echo "shown while the check runs" >"$work/progress"
+      return
+    fi
+    sleep 0.1
+  done
+}
+# Each once, the slowest first: the two that hang wait out the bound.
+declare -A started=()
+names=$(printf '%s\n' "${broken[@]%%|*}")
+for name in $(grep -x -e hangs -e finalize_hangs <<<"$names") $names; do
+  [ -n "${started[$name]:-}" ] && continue
+  started[$name]=1
+  checked "$name" "$build/bin/broken_$name.TBP"
+  if [ "$name" = hangs ]; then watch_progress & fi
+done
+checked whole "$build/bin/whole.TBP"
+checked other "$plugin_other"
+if [ "$bits" = 64 ]; then
+  checked exports "$build/bin/broken_missing_exports.TBP"
+  checked json --json "$build/bin/broken_leaks_reference.TBP"
+fi
+
 usage='^usage: tbphost '
-# exit stream text                                  command line
-row 0 out "$usage"                                  'tbphost --help'
-row 0 out '^  expand TEMPLATE'                      'tbphost --help'
+if [ "$bits" = 64 ]; then
+  # The command line, the same code on both bitnesses.
+  # exit stream text                                  command line
+  row 0 out "$usage"                                  'tbphost --help'
+  row 0 out '^  expand TEMPLATE'                      'tbphost --help'
+  row 0 out '^tbphost [0-9]'                          'tbphost --plugin x --version'
+  row 2 err "$usage"                                  'tbphost'
+  row 2 err 'unknown command frobnicate'              'tbphost frobnicate'
+  row 2 err 'unknown option --frobnicate'             'tbphost --frobnicate info'
+  row 2 err '--plugin needs a path'                   'tbphost --plugin'
+  row 2 err 'unexpected argument extra'               'tbphost info extra'
+  row 2 err 'unexpected argument x'                   'tbphost page --raw x'
+  row 2 err 'unexpected argument x'                   'tbphost page x'
+  row 2 err 'unexpected argument x'                   'tbphost setup x'
+  row 2 err 'expand needs a template'                 'tbphost expand'
+  row 1 err 'cannot load Z:\\nowhere\\Plugin\.TBP: .+ \(126\)$' 'tbphost --plugin "Z:\nowhere\Plugin.TBP" info'
+  row 1 err 'broken_missing_exports\.TBP is not a plug-in of this kind: missing exports TBP_GetInfo, TBP_Setup$' 'tbphost --plugin "$build/bin/broken_missing_exports.TBP" info'
+  row 1 err 'cannot write the output: .+\([0-9]+\)$'  'tbphost info >/dev/full'
+  row 1 err 'cannot write the output: '               'tbphost page >&-'
+  row 1 err 'cannot write the output: '               'tbphost --help >/dev/full'
+  row 0 out '^after$'                                 'tbphost expand "%LYRIC(1)" after'
+  row 1 err 'setup: no display'                       'nodisplay "$build/bin/tbphost.exe" setup'
+  row 1 err 'cannot load'                             'tbphost --plugin "Z:\nowhere\Plugin.TBP" setup'
+  row 0 out '^usage: fakeamp '                        'fakeamp --help'
+  row 0 out '^  --delay MS '                          'fakeamp --help'
+  row 2 err 'unknown option --frobnicate'             'fakeamp --frobnicate'
+  row 2 err '^usage: fakeamp '                        'fakeamp --frobnicate'
+  row 2 err '--state needs a value'                   'fakeamp --state'
+  row 2 err "--state: 'x' is not a whole number"      'fakeamp --state x'
+  row 2 err "--pos: '1x' is not a whole number"       'fakeamp --pos 1x'
+  row 2 err '--pos: -1 is out of range'               'fakeamp --pos -1'
+  row 2 err "--delay: '' is not a whole number"       'fakeamp --delay ""'
+  row 2 err '--delay: 99999999999 is out of range'    'fakeamp --delay 99999999999'
+  row 2 err "--entry: 'no bar' is not TITLE"          'fakeamp --entry "no bar"'
+  row 2 err '--folder: Z:\\nowhere is not an existing folder' 'fakeamp --folder "Z:\nowhere"'
+  row 2 err '--log: cannot open'                      'fakeamp --log "Z:\nowhere\fakeamp.log"'
+  row 3 err 'cannot make the window'                  'nodisplay "$build/bin/fakeamp.exe"'
+
+  # Help in each habit; nothing may follow --help or --version.
+  row 0 out "$usage"                                  'tbphost -h'
+  row 0 out "$usage"                                  'tbphost /?'
+  row 0 out "$usage"                                  'tbphost help'
+  row 0 out '^  check \[PLUGIN\]'                     'tbphost --help'
+  row 2 err 'unexpected argument extra after --help'  'tbphost --help extra'
+  row 2 err 'unexpected argument extra after --version' 'tbphost --version extra'
+  row 2 err 'unexpected argument x after -h'          'tbphost -h x'
+  row 2 err 'unknown option -x'                       'tbphost info -x'
+  # Options after the command; -- before a template that starts with a dash.
+  row 0 out '^  %RAM$'                                'tbphost info --plugin "$build/bin/Plugin.TBP"'
+  row 0 out '^--plugin$'                              'tbphost expand -- --plugin'
+  row 2 err 'check: the plug-in is named twice'       'tbphost check --plugin a b'
+
+  # fakeamp: help habits, --version, extra arguments, a playlist that is not there, the system's
+  # words for a log it cannot open.
+  row 0 out '^usage: fakeamp '                        'fakeamp -h'
+  row 0 out '^usage: fakeamp '                        'fakeamp /?'
+  row 0 out '^usage: fakeamp '                        'fakeamp help'
+  row 0 out '^fakeamp [0-9]+\.[0-9]+$'                'fakeamp --version'
+  row 2 err 'unexpected argument x after --help'      'fakeamp --help x'
+  row 2 err 'unexpected argument x after --version'   'fakeamp --version x'
+  row 2 err '--playlist: Z:\\nowhere\\a\.m3u cannot be read: .+ \([0-9]+\)$' 'fakeamp --playlist "Z:\nowhere\a.m3u"'
+  row 2 err '--log: cannot open Z:\\nowhere\\fakeamp\.log: .+ \(3\)$' 'fakeamp --log "Z:\nowhere\fakeamp.log"'
+
+  # info --json is JSON with the plug-in's own name (typographic apostrophe).
+  row 0 out '^Orvane’s plugin 15$'                    'tbphost info --json | python3 -c "import json, sys; d = json.load(sys.stdin); print(d[\"name\"], len(d[\"macros\"]))"'
+  # A reader that closes the pipe early: the run ends, quietly (status 1: not all was written).
+  row 0 out '^status 1, stderr 0 bytes$'              'tbphost expand "%LYRIC(255)" "%LYRIC(255)" "%LYRIC(255)" 2>"$work/pipe.err" | head -c 10 >/dev/null; echo "status ${PIPESTATUS[0]}, stderr $(wc -c <"$work/pipe.err") bytes"'
+  # The page is UTF-8 and says so, as the packaged pages do (the same code path).
+  row 0 out '^<html><head><meta charset="utf-8"><style>' 'tbphost page'
+  row 0 out '^valid UTF-8$'                           'LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 tbphost page | iconv -f UTF-8 -t UTF-8 >/dev/null && echo valid UTF-8'
+fi
+
+# Both bitnesses: a smoke (version, info, an error raised by the plug-in: its arguments are
+# pointer-sized), the programs and files of this bitness and of the other.
 row 0 out '^tbphost [0-9]+\.[0-9]+'                 'tbphost --version'
-row 0 out '^tbphost [0-9]'                          'tbphost --plugin x --version'
-row 2 err "$usage"                                  'tbphost'
-row 2 err 'unknown command frobnicate'              'tbphost frobnicate'
-row 2 err 'unknown option --frobnicate'             'tbphost --frobnicate info'
-row 2 err '--plugin needs a path'                   'tbphost --plugin'
-row 2 err 'unexpected argument extra'               'tbphost info extra'
-row 2 err 'unexpected argument x'                   'tbphost page --raw x'
-row 2 err 'unexpected argument x'                   'tbphost page x'
-row 2 err 'unexpected argument x'                   'tbphost setup x'
-row 2 err 'expand needs a template'                 'tbphost expand'
-row 1 err 'cannot load Z:\\nowhere\\Plugin\.TBP: .+ \(126\)$' 'tbphost --plugin "Z:\nowhere\Plugin.TBP" info'
-row 1 err "cannot load .*fakeamp\.exe: it is a $bits-bit program \\($arch\\), not a DLL" 'tbphost --plugin "$build/bin/fakeamp.exe" info'
-row 1 err 'broken_missing_exports\.TBP is not a plug-in of this kind: missing exports TBP_GetInfo, TBP_Setup$' 'tbphost --plugin "$build/bin/broken_missing_exports.TBP" info'
 row 0 out '^  %RAM$'                                'tbphost info'
-row 1 err 'cannot write the output: .+\([0-9]+\)$'  'tbphost info >/dev/full'
-row 1 err 'cannot write the output: '               'tbphost page >&-'
-row 1 err 'cannot write the output: '               'tbphost --help >/dev/full'
 row 1 err "%LYRIC: 'x' is not a valid integer value" 'tbphost expand "%LYRIC(x)" after'
 row 1 out '^after$'                                 'tbphost expand "%LYRIC(x)" after'
-row 0 out '^after$'                                 'tbphost expand "%LYRIC(1)" after'
-row 1 err 'setup: no display'                       'nodisplay "$build/bin/tbphost.exe" setup'
-row 1 err 'cannot load'                             'tbphost --plugin "Z:\nowhere\Plugin.TBP" setup'
-row 0 out '^usage: fakeamp '                        'fakeamp --help'
-row 0 out '^  --delay MS '                          'fakeamp --help'
-row 2 err 'unknown option --frobnicate'             'fakeamp --frobnicate'
-row 2 err '^usage: fakeamp '                        'fakeamp --frobnicate'
-row 2 err '--state needs a value'                   'fakeamp --state'
-row 2 err "--state: 'x' is not a whole number"      'fakeamp --state x'
-row 2 err "--pos: '1x' is not a whole number"       'fakeamp --pos 1x'
-row 2 err '--pos: -1 is out of range'               'fakeamp --pos -1'
-row 2 err "--delay: '' is not a whole number"       'fakeamp --delay ""'
-row 2 err '--delay: 99999999999 is out of range'    'fakeamp --delay 99999999999'
-row 2 err "--entry: 'no bar' is not TITLE"          'fakeamp --entry "no bar"'
-row 2 err '--folder: Z:\\nowhere is not an existing folder' 'fakeamp --folder "Z:\nowhere"'
-row 2 err '--log: cannot open'                      'fakeamp --log "Z:\nowhere\fakeamp.log"'
-row 3 err 'cannot make the window'                  'nodisplay "$build/bin/fakeamp.exe"'
-
-# Help in each habit; nothing may follow --help or --version.
-row 0 out "$usage"                                  'tbphost -h'
-row 0 out "$usage"                                  'tbphost /?'
-row 0 out "$usage"                                  'tbphost help'
-row 0 out '^  check \[PLUGIN\]'                     'tbphost --help'
-row 2 err 'unexpected argument extra after --help'  'tbphost --help extra'
-row 2 err 'unexpected argument extra after --version' 'tbphost --version extra'
-row 2 err 'unexpected argument x after -h'          'tbphost -h x'
-row 2 err 'unknown option -x'                       'tbphost info -x'
-# Options after the command; -- before a template that starts with a dash.
-row 0 out '^  %RAM$'                                'tbphost info --plugin "$build/bin/Plugin.TBP"'
-row 0 out '^--plugin$'                              'tbphost expand -- --plugin'
+row 1 err "cannot load .*fakeamp\.exe: it is a $bits-bit program \\($arch\\), not a DLL" 'tbphost --plugin "$build/bin/fakeamp.exe" info'
 
 # Files that are no plug-in this tbphost can load, named in words. The other bitness is this
 # build's Plugin.TBP with the machine in its PE header changed (the header is read first).
-"$TBP_SOURCE_DIR/tests/e2e/pe_machine.py" "$build/bin/Plugin.TBP" "$work/other.TBP" "$other_bits"
 : >"$work/empty.TBP"
 echo 'not a DLL' >"$work/text.TBP"
-row 1 err "it is a $other_bits-bit DLL \($other_arch\); this tbphost is $bits-bit and loads $bits-bit plug-ins only: use the $other_bits-bit tbphost \(tools\\\\$other_arch\\\\tbphost\.exe in the package\)" 'tbphost --plugin "$work/other.TBP" info'
+row 1 err "it is a $other_bits-bit DLL \($other_arch\); this tbphost is $bits-bit and loads $bits-bit plug-ins only: use the $other_bits-bit tbphost \(tools\\\\$other_arch\\\\tbphost\.exe in the package\)" 'tbphost --plugin "$plugin_other" info'
 row 1 err 'it is an empty file \(0 bytes\)$'        'tbphost --plugin "$work/empty.TBP" info'
 row 1 err 'it is not a Windows program or DLL$'     'tbphost --plugin "$work/text.TBP" info'
 
@@ -150,14 +283,6 @@ row 0 out "\"file\": \".*\\\\\\\\pkg\\\\\\\\$arch\\\\\\\\Plugin\.TBP\"" 'wine_ex
 row 1 err 'no plug-in named, and none found at:'    'wine_exe "$work/lonely/tbphost.exe" info'
 row 1 err "^  .*\\\\$arch\\\\Plugin\.TBP$"          'wine_exe "$work/lonely/tbphost.exe" info'
 
-# info --json is JSON with the plug-in's own name (typographic apostrophe).
-row 0 out '^Orvane’s plugin 15$'                    'tbphost info --json | python3 -c "import json, sys; d = json.load(sys.stdin); print(d[\"name\"], len(d[\"macros\"]))"'
-# A reader that closes the pipe early: the run ends, quietly (status 1: not all was written).
-row 0 out '^status 1, stderr 0 bytes$'              'tbphost expand "%LYRIC(255)" "%LYRIC(255)" "%LYRIC(255)" 2>"$work/pipe.err" | head -c 10 >/dev/null; echo "status ${PIPESTATUS[0]}, stderr $(wc -c <"$work/pipe.err") bytes"'
-# The page is UTF-8 and says so, as the packaged pages do (the same code path).
-row 0 out '^<html><head><meta charset="utf-8"><style>' 'tbphost page'
-row 0 out '^valid UTF-8$'                           'LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 tbphost page | iconv -f UTF-8 -t UTF-8 >/dev/null && echo valid UTF-8'
-
 # The 32-bit tbphost is large-address-aware: on a machine with more than 2 GB it reports more
 # than 2048 MB (a host without the flag sees at most 2048 MB).
 if [ "$bits" = 32 ]; then
@@ -171,76 +296,22 @@ for tool in tbphost fakeamp; do
   row 0 out '^2$'                                   "grep -a -c -e 'level=\"asInvoker\"' -e '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' \"\$build/bin/$tool.exe\""
 done
 
-# fakeamp: help habits, --version, extra arguments, a playlist that is not there, the system's
-# words for a log it cannot open.
-row 0 out '^usage: fakeamp '                        'fakeamp -h'
-row 0 out '^usage: fakeamp '                        'fakeamp /?'
-row 0 out '^usage: fakeamp '                        'fakeamp help'
-row 0 out '^fakeamp [0-9]+\.[0-9]+$'                'fakeamp --version'
-row 2 err 'unexpected argument x after --help'      'fakeamp --help x'
-row 2 err 'unexpected argument x after --version'   'fakeamp --version x'
-row 2 err '--playlist: Z:\\nowhere\\a\.m3u cannot be read: .+ \([0-9]+\)$' 'fakeamp --playlist "Z:\nowhere\a.m3u"'
-row 2 err '--log: cannot open Z:\\nowhere\\fakeamp\.log: .+ \(3\)$' 'fakeamp --log "Z:\nowhere\fakeamp.log"'
-
 # The slow player still answers: paused (state 3, in English), and the log shows the queries as
-# always.
+# always (across bitnesses in the 64-bit build: the plug-in asks a 32-bit player).
+rows_checked
 "${wine_run[@]}" reg add "$language_key" /v OVPluginLanguage /t REG_SZ \
   /d English /f >/dev/null 2>&1
 row 0 out '^Winamp paused'                          'tbphost expand %WINAMP'
+rows_checked
 row 0 out '^WM_USER 0 104'$'\r''$'                  'cat "$work/fakeamp.log"'
+rows_checked
 
-# tbphost check: each run once (about 15 s), then its rows. The plug-in passes every point but,
-# in the 32-bit build, load and unload: libgcc's DWARF unwinder, linked in statically, makes a
-# semaphore at every load that nothing closes (one handle per load). The small plug-ins built
-# beside it (tests/e2e/broken_plugins) fail the point of their fault and pass the others.
-checked() {  # NAME ARGUMENTS...: runs `tbphost check ARGUMENTS` once; `replay NAME` shows it
-  local name=$1
-  shift
-  tbphost check "$@" >"$work/check-$name.out" 2>"$work/check-$name.err"
-  echo $? >"$work/check-$name.status"
-}
-replay() {
-  cat "$work/check-$1.out"
-  cat "$work/check-$1.err" >&2
-  return "$(cat "$work/check-$1.status")"
-}
+# The real plug-in's check presses Play, Pause and Stop: it runs once the player's rows are done,
+# with no player. It passes every point but, in the 32-bit build, load and unload: libgcc's DWARF
+# unwinder, linked in statically, makes a semaphore at every load that nothing closes (one handle
+# per load).
+fakeamp --close >/dev/null 2>&1
 checked plugin
-checked whole "$build/bin/whole.TBP"
-checked leak "$build/bin/broken_leaks_reference.TBP"
-checked fpu "$build/bin/broken_changes_control_word.TBP"
-checked crash "$build/bin/broken_crashes.TBP"
-checked exports "$build/bin/broken_missing_exports.TBP"
-checked hang "$build/bin/broken_hangs.TBP"
-checked json --json "$build/bin/broken_leaks_reference.TBP"
-checked other "$work/other.TBP"
-if [ "$bits" = 64 ]; then
-  row 0 out '^check passed: 17 of 17 points passed'  'replay plugin'
-else
-  row 1 out '^check FAILED: 16 of 17 points passed'  'replay plugin'
-  row 1 out '^FAIL load and unload: handles grew: 100 cycles .* handles [0-9]+ -> [0-9]+' 'replay plugin'
-fi
-row 0 out '^PASS exports: all ten, at their ordinals 1 to 10$' 'replay plugin || true'
-row 0 out '^PASS buffer TBP_GetMacroList: 127 bytes;' 'replay plugin || true'
-row 0 out '^PASS macro list: 15 names, 127 bytes, separated by LF CR$' 'replay plugin || true'
-row 0 out '^PASS errors: [0-9]+ of 150 calls raised the error exception 0xE0544250' 'replay plugin || true'
-row 0 out '^PASS MXCSR: '                           'replay plugin || true'
-row 0 out '^check passed: 17 of 17 points passed'   'replay whole'
-row 1 out '^FAIL references: %ECHO \(no parameters\): result provider 1 left, parameter provider 0 left' 'replay leak'
-row 1 out '^check FAILED: 16 of 17 points passed'   'replay leak'
-row 1 out '^FAIL x87 control word: %ECHO \(no parameters\): 0x027F went in, 0x037F came back' 'replay fpu'
-row 1 out '^check FAILED: 16 of 17 points passed'   'replay fpu'
-# qemu-user (32-bit programs on a kernel without 32-bit support) delivers the access violation
-# as an illegal instruction.
-row 1 out '^FAIL errors: %ECHO \(no parameters\): exception (0xC0000005 \(access violation\)|0xC000001D \(illegal instruction\)) left the call' 'replay crash'
-row 1 out '^FAIL references: %ECHO \(no parameters\): result provider 1 left, parameter provider 1 left' 'replay crash'
-row 1 out '^FAIL exports: TBP_GetInfo missing; TBP_Setup missing; TBP_NeedConfig not at ordinal 8 \(no export there\)$' 'replay exports'
-row 1 out '^SKIP buffer TBP_GetInfo: TBP_GetInfo is missing$' 'replay exports'
-# A call that never returns: the check stops after the bound and ends without unloading.
-row 1 out '^FAIL time bound: %ECHO \(no parameters\) did not return within 10 s; the check stopped there$' 'replay hang'
-row 1 out '^SKIP load and unload: a call did not return$' 'replay hang'
-row 1 out '^fail references$'                       'replay json | python3 -c "import json, sys; d = json.load(sys.stdin); [print(p[\"result\"], p[\"id\"]) for p in d[\"points\"] if p[\"result\"] != \"pass\"]; sys.exit(0 if d[\"passed\"] else 1)"'
-row 1 out "^FAIL file: it is a $other_bits-bit DLL"  'replay other'
-row 2 err 'check: the plug-in is named twice'       'tbphost check --plugin a b'
 
 # Setup with a display: the question box comes up and is answered (Escape: Cancel, English),
 # then the notice box (Return: OK).
@@ -253,7 +324,9 @@ answer_box() {
   done
   [ -n "$id" ] && xdotool key --window "$id" "$2" 2>/dev/null
 }
-if ! command -v xdotool >/dev/null || [ -z "${DISPLAY:-}" ]; then
+if [ "$bits" != 64 ]; then
+  :  # the same code as the 64-bit build's
+elif ! command -v xdotool >/dev/null || [ -z "${DISPLAY:-}" ]; then
   echo "tools_cli.sh: setup with a display not tried (needs xdotool and DISPLAY)"
 else
   tbphost setup >"$work/setup.out" 2>"$work/setup.err" &
@@ -268,5 +341,39 @@ else
   fi
 fi
 
+# Every check has ended (each within its bound): their rows.
+wait
+if [ "$bits" = 64 ]; then
+  row 0 out '^check passed: 20 of 20 points passed'  'replay plugin'
+else
+  row 1 out '^check FAILED: 19 of 20 points passed'  'replay plugin'
+  row 1 out '^FAIL load and unload: handles grew: 100 cycles .* handles [0-9]+ -> [0-9]+' 'replay plugin'
+fi
+row 0 out '^PASS exports: all ten, at their ordinals 1 to 10$' 'replay plugin || true'
+row 0 out '^PASS buffer TBP_GetMacroList: 127 bytes;' 'replay plugin || true'
+row 0 out '^PASS macro list: 15 names, 127 bytes, separated by LF CR$' 'replay plugin || true'
+row 0 out '^PASS errors: [0-9]+ of 150 calls raised the error exception 0xE0544250' 'replay plugin || true'
+row 0 out '^PASS memory per call: 100 calls of %WINAMP \(no parameters\)' 'replay plugin || true'
+row 0 out '^PASS process state: '                   'replay plugin || true'
+row 0 out '^PASS MXCSR: '                           'replay plugin || true'
+row 0 out '^check passed: 20 of 20 points passed'   'replay whole'
+row 1 out "^FAIL file: it is a $other_bits-bit DLL"  'replay other'
+# Each broken plug-in: its point fails, the check ends with its summary and exits 1.
+for entry in "${broken[@]}"; do
+  name=${entry%%|*}
+  row 1 out "^FAIL ${entry#*|}"                     "replay $name"
+  row 1 out '^check FAILED: [0-9]+ of 20 points passed' "replay $name"
+done
+if [ "$bits" = 64 ]; then
+  row 1 out '^FAIL references: %ECHO \(no parameters\): result provider 1 left, parameter provider 1 left' 'replay crashes'
+  row 1 out '^FAIL exports: TBP_GetInfo missing; TBP_Setup missing; TBP_NeedConfig not at ordinal 8 \(no export there\)$' 'replay exports'
+  row 1 out '^SKIP buffer TBP_GetInfo: TBP_GetInfo is missing$' 'replay exports'
+  # A call that never returns: the check stops after the bound and skips what it did not reach.
+  row 1 out '^SKIP load and unload: not reached: the check stopped at %ECHO \(no parameters\)$' 'replay hangs'
+  row 0 out '^shown while the check runs$'           'cat "$work/progress"'
+  row 1 out '^fail references$'                     'replay json | python3 -c "import json, sys; d = json.load(sys.stdin); [print(p[\"result\"], p[\"id\"]) for p in d[\"points\"] if p[\"result\"] != \"pass\"]; sys.exit(0 if d[\"passed\"] else 1)"'
+fi
+
+rows_checked
 [ "$failures" = 0 ] || fail "$failures rows failed"
 echo "tools_cli.sh: ok ($rows rows)"

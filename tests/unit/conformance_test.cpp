@@ -133,7 +133,7 @@ TEST(ConformanceMacroList, MalformedListsFailNamingTheFault) {
 }
 
 TEST(ConformanceExports, AllMissingOrMisplacedExportsAreNamedTogether) {
-  std::vector<TExportFound> found(std::size(kExportNames), TExportFound{true, true, true});
+  std::vector<TExportFound> found(std::size(tbp::kExportTable), TExportFound{true, true, true});
   EXPECT_EQ(JudgeExports(found).verdict, TVerdict::Pass);
   found[6] = {false, false, false};  // TBP_Setup
   found[5] = {true, false, false};   // TBP_GetInfo: no export at ordinal 6
@@ -158,8 +158,6 @@ TCallSeen GoodCall(const char* macro = "RAM") {
   call.result = tbp::MacroResultCode;
   call.setTextCalls = 1;
   call.setTextCode = tbp::MacroResultCode;
-  call.x87Before = call.x87After = 0x027F;
-  call.mxcsrBefore = call.mxcsrAfter = 0x1F80;
   return call;
 }
 
@@ -208,14 +206,6 @@ TEST(ConformanceCalls, EachBreachFailsItsPointNamingTheCall) {
        "%RAM (no parameters): result provider 1 left, parameter provider 0 left"},
       {"released too often", [](TCallSeen& c) { c.paramReferences = -1; }, "references",
        "%RAM (no parameters): result provider 0 left, parameter provider 1 released too many"},
-      {"control word changed", [](TCallSeen& c) { c.x87After = 0x037F; }, "x87-control-word",
-       "%RAM (no parameters): 0x027F went in, 0x037F came back"},
-      {"MXCSR changed", [](TCallSeen& c) { c.mxcsrAfter = 0x1FA0; }, "mxcsr",
-       "%RAM (no parameters): 0x1F80 went in, 0x1FA0 came back"},
-      {"thread priority changed", [](TCallSeen& c) { c.threadPriorityAfter = 15; }, "priority",
-       "%RAM (no parameters): thread priority 0 went in, 15 came back"},
-      {"priority class changed", [](TCallSeen& c) { c.priorityClassAfter = 0x100; }, "priority",
-       "%RAM (no parameters): priority class 0x0000 went in, 0x0100 came back"},
       {"wrong result code", [](TCallSeen& c) { c.result = 0; }, "results",
        "%RAM (no parameters): returned 0"},
       {"two results", [](TCallSeen& c) { c.setTextCalls = 2; }, "results",
@@ -235,6 +225,20 @@ TEST(ConformanceCalls, EachBreachFailsItsPointNamingTheCall) {
          c.flags = 0;
        },
        "errors", "%LYRIC (no parameters): the error exception is not marked non-continuable"},
+      {"error with 15 arguments",
+       [](TCallSeen& c) {
+         c = ErrorCall();
+         c.argumentCount = 15;
+       },
+       "errors", "%LYRIC (no parameters): the error exception has 15 arguments, not 2"},
+      {"thread ended inside",
+       [](TCallSeen& c) {
+         c.completed = false;
+         c.threadEnded = true;
+       },
+       "results",
+       "%RAM (no parameters): its thread ended inside the plug-in (exit code 0) instead of "
+       "returning"},
       {"error without arguments",
        [](TCallSeen& c) {
          c = ErrorCall();
@@ -349,4 +353,80 @@ TEST(ConformanceReport, TextHasOneLinePerPointAndASummary) {
 
 TEST(ConformanceReport, ShowTextWritesControlBytesAsEscapes) {
   EXPECT_EQ(ShowText(std::string("a\0b\x1F\x7F\xC3\xA9", 7)), "a\\x00b\\x1F\\x7F\xC3\xA9");
+}
+
+TEST(ConformanceStates, EachChangeAroundAnyExportFailsItsPointNamingTheCall) {
+  THostState host;
+  host.x87 = 0x027F;
+  host.mxcsr = 0x1F80;
+  host.priorityClass = 0x20;
+  host.directory = "Z:\\work";
+  host.errorMode = 0x8003;
+  const struct {
+    void (*change)(THostState&);
+    const char* point;
+    const char* figure;
+  } cases[] = {
+      {[](THostState& s) { s.x87 = 0x0240; }, "x87-control-word",
+       "TBP_Initialize: 0x027F went in, 0x0240 came back (2 calls)"},
+      {[](THostState& s) { s.mxcsr = 0x0000; }, "mxcsr",
+       "TBP_Initialize: 0x1F80 went in, 0x0000 came back (2 calls)"},
+      {[](THostState& s) { s.threadPriority = 15; }, "priority",
+       "TBP_Initialize: thread priority 0 went in, 15 came back (2 calls)"},
+      {[](THostState& s) { s.priorityClass = 0x100; }, "priority",
+       "TBP_Initialize: priority class 0x0020 went in, 0x0100 came back (2 calls)"},
+      {[](THostState& s) { s.directory = "C:\\"; }, "process-state",
+       "TBP_Initialize: current directory 'Z:\\work' went in, 'C:\\' came back (2 calls)"},
+      {[](THostState& s) { s.errorMode = 0; }, "process-state",
+       "TBP_Initialize: error mode 0x8003 went in, 0x0000 came back (2 calls)"},
+  };
+  for (const auto& c : cases) {
+    TStateSeen changed{"TBP_Initialize", host, host};
+    c.change(changed.after);
+    const std::vector<TCheckPoint> points = JudgeStates(
+        {{"TBP_GetName", host, host}, changed, {"%RAM (no parameters)", host, host}, changed});
+    for (const TCheckPoint& point : points) {
+      if (point.id == c.point) {
+        EXPECT_EQ(point.verdict, TVerdict::Fail) << c.figure;
+        EXPECT_EQ(point.figure, c.figure);
+      } else {
+        EXPECT_EQ(point.verdict, TVerdict::Pass) << c.figure << ": " << point.id;
+      }
+    }
+  }
+  EXPECT_EQ(JudgeStates({}).front().verdict, TVerdict::Skip);
+}
+
+TEST(ConformanceMemoryPerCall, GrowthBeyondTheBoundFails) {
+  const TProcessUse before{30, 10 * 1024 * 1024};
+  const struct {
+    std::uint64_t grown;
+    int failedCalls;
+    TVerdict verdict;
+    const char* figureStart;
+  } cases[] = {
+      {0, 0, TVerdict::Pass, "100 calls of %ECHO (no parameters): private memory 10.00 -> 10.00"},
+      {kCallMemoryGrowthBound, 0, TVerdict::Pass, "100 calls"},
+      {100 * 16 * 1024, 0, TVerdict::Fail, "memory grew: 100 calls"},
+      {0, 2, TVerdict::Fail, "2 calls did not return normally"},
+  };
+  for (const auto& c : cases) {
+    const TCheckPoint point = JudgeMemoryPerCall("%ECHO (no parameters)", before,
+                                                 {before.handles, before.privateBytes + c.grown},
+                                                 kMemoryCalls, c.failedCalls);
+    EXPECT_EQ(point.verdict, c.verdict) << point.figure;
+    EXPECT_EQ(point.figure.rfind(c.figureStart, 0), 0u) << point.figure;
+  }
+  EXPECT_NE(JudgeMemoryPerCall("%ECHO (no parameters)", before,
+                               {30, before.privateBytes + 100 * 16 * 1024}, 100, 0)
+                .figure.find("about 16384 bytes a call"),
+            std::string::npos);
+}
+
+TEST(ConformanceThreads, ThreadsLeftAfterTheLastUnloadFail) {
+  EXPECT_EQ(JudgeThreadsLeft(3, 3).verdict, TVerdict::Pass);
+  EXPECT_EQ(JudgeThreadsLeft(3, 2).verdict, TVerdict::Pass);
+  const TCheckPoint point = JudgeThreadsLeft(3, 5);
+  EXPECT_EQ(point.verdict, TVerdict::Fail);
+  EXPECT_EQ(point.figure.rfind("2 threads the plug-in started still run", 0), 0u) << point.figure;
 }

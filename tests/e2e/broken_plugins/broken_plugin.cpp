@@ -1,10 +1,21 @@
 // A small plug-in of this kind with one macro, ECHO, that hands back its first parameter. Built
 // once per fault (BROKEN_* below) for the tests of `tbphost check`, which must fail on each,
 // naming the point; built with none it keeps the whole contract.
-//   BROKEN_LEAKS_REFERENCE       ECHO keeps a reference on the result provider
-//   BROKEN_CHANGES_CONTROL_WORD  ECHO leaves the x87 control word at 64-bit precision
-//   BROKEN_CRASHES               ECHO writes through a null pointer
-//   BROKEN_HANGS                 ECHO never returns
+//   BROKEN_LEAKS_REFERENCE        ECHO keeps a reference on the result provider
+//   BROKEN_CHANGES_CONTROL_WORD   ECHO leaves the x87 control word at 64-bit precision
+//   BROKEN_CRASHES                ECHO writes through a null pointer
+//   BROKEN_HANGS                  ECHO never returns
+//   BROKEN_THROWS_CXX             ECHO raises a C++ exception of Visual C++ (0xE06D7363)
+//   BROKEN_EXITS_PROCESS          ECHO ends the process (exit code 0)
+//   BROKEN_EXITS_THREAD           ECHO ends its thread (exit code 0)
+//   BROKEN_FINALIZE_HANGS         TBP_Finalize never returns
+//   BROKEN_LEAKS_MEMORY           ECHO keeps 16 KB each call
+//   BROKEN_CHANGES_PROCESS_STATE  TBP_Initialize changes the current directory and error mode
+//   BROKEN_FAULTS_LATER           TBP_Initialize starts a thread that faults 1.5 s later
+//   BROKEN_ERROR_ARGUMENTS        ECHO's error exception has 15 arguments, not 2
+//   BROKEN_ERROR_ADDRESS          ECHO's error message lies at the top of memory, 512 bytes
+//   BROKEN_OVERFLOWS_STACK        ECHO recurses until the stack overflows
+//   BROKEN_UNMASKS_FLOAT          TBP_Initialize unmasks every floating-point exception
 // The fault of a missing export is in its .def file.
 // It uses no C++ library and no exceptions, so that the runtime adds no work of its own to a
 // load: what the check finds is the fault built in.
@@ -36,12 +47,53 @@ std::int32_t FirstParam(tbp::ITBPDataProvider* params, char (&text)[kParamBytes]
   return got <= 0 ? 0 : got > size ? size : got;
 }
 
+#if defined(BROKEN_FAULTS_LATER)
+DWORD WINAPI FaultLater(void*) {
+  Sleep(1500);
+  *static_cast<volatile int*>(nullptr) = 1;
+  return 0;
+}
+#endif
+
+#if defined(BROKEN_OVERFLOWS_STACK)
+// Called through a volatile pointer, so that the compiler neither sees nor removes the recursion.
+int Deeper(int depth);
+int (*volatile deeper)(int) = &Deeper;
+int Deeper(int depth) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  return deeper(depth + 1) + frame[0];
+}
+#endif
+
+#if defined(BROKEN_ERROR_ARGUMENTS)
+const char kMessage[] = "broken error";
+#endif
+
 }  // namespace
 
 extern "C" {
 
-void TBP_STDCALL TBP_Initialize() {}
-void TBP_STDCALL TBP_Finalize() {}
+void TBP_STDCALL TBP_Initialize() {
+#if defined(BROKEN_CHANGES_PROCESS_STATE)
+  SetCurrentDirectoryA("C:\\");
+  SetErrorMode(0);
+#endif
+#if defined(BROKEN_FAULTS_LATER)
+  CloseHandle(CreateThread(nullptr, 0, &FaultLater, nullptr, 0, nullptr));
+#endif
+#if defined(BROKEN_UNMASKS_FLOAT)
+  const std::uint16_t unmasked = 0x0240;
+  const std::uint32_t unmaskedSse = 0x0000;
+  asm volatile("fldcw %0" : : "m"(unmasked));
+  asm volatile("ldmxcsr %0" : : "m"(unmaskedSse));
+#endif
+}
+void TBP_STDCALL TBP_Finalize() {
+#if defined(BROKEN_FINALIZE_HANGS)
+  Sleep(INFINITE);
+#endif
+}
 std::int32_t TBP_STDCALL TBP_GetStatus() {
   return 0;
 }
@@ -79,6 +131,37 @@ std::int32_t TBP_STDCALL TBP_ExecMacro(const char*, std::int32_t, tbp::ITBPDataP
 #endif
 #if defined(BROKEN_HANGS)
   Sleep(INFINITE);
+#endif
+#if defined(BROKEN_THROWS_CXX)
+  const ULONG_PTR thrown[3] = {0x19930520, 0, 0};  // magic, object, type information
+  RaiseException(0xE06D7363, EXCEPTION_NONCONTINUABLE, 3, thrown);
+#endif
+#if defined(BROKEN_EXITS_PROCESS)
+  ExitProcess(0);
+#endif
+#if defined(BROKEN_EXITS_THREAD)
+  ExitThread(0);
+#endif
+#if defined(BROKEN_LEAKS_MEMORY)
+  constexpr std::size_t kKept = 16 * 1024;
+  std::memset(HeapAlloc(GetProcessHeap(), 0, kKept), 1, kKept);
+#endif
+#if defined(BROKEN_OVERFLOWS_STACK)
+  deeper(0);
+#endif
+#if defined(BROKEN_ERROR_ARGUMENTS)
+  ULONG_PTR arguments[EXCEPTION_MAXIMUM_PARAMETERS] = {reinterpret_cast<ULONG_PTR>(kMessage),
+                                                       sizeof kMessage - 1};
+  params->Release();
+  result->Release();
+  RaiseException(tbp::kHostErrorCode, EXCEPTION_NONCONTINUABLE, EXCEPTION_MAXIMUM_PARAMETERS,
+                 arguments);
+#endif
+#if defined(BROKEN_ERROR_ADDRESS)
+  const ULONG_PTR arguments[2] = {~static_cast<ULONG_PTR>(0) - 255, 512};
+  params->Release();
+  result->Release();
+  RaiseException(tbp::kHostErrorCode, EXCEPTION_NONCONTINUABLE, 2, arguments);
 #endif
   result->SetText(tbp::MacroResultCode, text, length);
   params->Release();
