@@ -189,9 +189,8 @@ row 2 err '--log: cannot open Z:\\nowhere\\fakeamp\.log: .+ \(3\)$' 'fakeamp --l
 row 0 out '^Winamp paused'                          'tbphost expand %WINAMP'
 row 0 out '^WM_USER 0 104'$'\r''$'                  'cat "$work/fakeamp.log"'
 
-# tbphost check: each run once (about 15 s), then its rows. The plug-in passes every point but,
-# in the 32-bit build, load and unload: libgcc's DWARF unwinder, linked in statically, makes a
-# semaphore at every load that nothing closes (one handle per load). The small plug-ins built
+# tbphost check: each run once (about 15 s), then its rows. The plug-in passes every point, in
+# both builds. The small plug-ins built
 # beside it (tests/e2e/broken_plugins) fail the point of their fault and pass the others.
 checked() {  # NAME ARGUMENTS...: runs `tbphost check ARGUMENTS` once; `replay NAME` shows it
   local name=$1
@@ -213,12 +212,7 @@ checked exports "$build/bin/broken_missing_exports.TBP"
 checked hang "$build/bin/broken_hangs.TBP"
 checked json --json "$build/bin/broken_leaks_reference.TBP"
 checked other "$work/other.TBP"
-if [ "$bits" = 64 ]; then
-  row 0 out '^check passed: 17 of 17 points passed'  'replay plugin'
-else
-  row 1 out '^check FAILED: 16 of 17 points passed'  'replay plugin'
-  row 1 out '^FAIL load and unload: handles grew: 100 cycles .* handles [0-9]+ -> [0-9]+' 'replay plugin'
-fi
+row 0 out '^check passed: 17 of 17 points passed'  'replay plugin'
 row 0 out '^PASS exports: all ten, at their ordinals 1 to 10$' 'replay plugin || true'
 row 0 out '^PASS buffer TBP_GetMacroList: 127 bytes;' 'replay plugin || true'
 row 0 out '^PASS macro list: 15 names, 127 bytes, separated by LF CR$' 'replay plugin || true'
