@@ -19,4 +19,10 @@ function(tbp_component name)
   endif()
   list(TRANSFORM arg_DEPS PREPEND tbp_)
   target_link_libraries(tbp_${name} PUBLIC ${arg_DEPS} tbp_options tbp_tree_flags)
+  # What the DLL compiles again with options of its own (plugin/CMakeLists.txt): this tree's
+  # sources, with their folder, and the system libraries they call.
+  get_target_property(sources tbp_${name} SOURCES)
+  list(TRANSFORM sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  set_target_properties(tbp_${name} PROPERTIES TBP_SOURCE_FILES "${sources}"
+                                               TBP_SYSTEM_LIBRARIES "${arg_LIBS}")
 endfunction()

@@ -66,8 +66,15 @@ struct TUtf8Literal {
   }
 };
 
-// Decodes UTF-8 and encodes Windows-1251; with out == nullptr it only counts.
-// A malformed sequence or a character outside the code page stops compilation.
+// The answer of Utf8ToCp1251 for a text it cannot convert. Not constexpr: reaching it while a
+// literal is converted at compile time stops compilation, and the error shows the reason.
+inline constexpr std::size_t kNotCp1251 = static_cast<std::size_t>(-1);
+inline std::size_t NotCp1251(const char* /*reason*/) {
+  return kNotCp1251;
+}
+
+// Decodes UTF-8 and encodes Windows-1251; with out == nullptr it only counts. A malformed
+// sequence or a character outside the code page stops compilation (kNotCp1251 at run time).
 constexpr std::size_t Utf8ToCp1251(const char* utf8, std::size_t length, char* out) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < length;) {
@@ -83,16 +90,16 @@ constexpr std::size_t Utf8ToCp1251(const char* utf8, std::size_t length, char* o
       cp = lead & 0x0F;
       extra = 2;
     } else {
-      throw "unsupported UTF-8 sequence";
+      return NotCp1251("unsupported UTF-8 sequence");
     }
-    if (i + extra >= length) throw "truncated UTF-8 sequence";
+    if (i + extra >= length) return NotCp1251("truncated UTF-8 sequence");
     for (std::size_t k = 1; k <= extra; ++k) {
       const auto next = static_cast<unsigned char>(utf8[i + k]);
-      if ((next & 0xC0) != 0x80) throw "malformed UTF-8 sequence";
+      if ((next & 0xC0) != 0x80) return NotCp1251("malformed UTF-8 sequence");
       cp = (cp << 6) | (next & 0x3F);
     }
     const int byte = Cp1251Byte(cp);
-    if (byte < 0) throw "character outside Windows-1251";
+    if (byte < 0) return NotCp1251("character outside Windows-1251");
     if (out != nullptr) out[count] = static_cast<char>(byte);
     ++count;
     i += extra + 1;

@@ -6,7 +6,11 @@
 // state_lock_win32.cpp (Win32 builds only).
 #pragma once
 
+#include <optional>
+#include <type_traits>
 #include <utility>
+
+#include "common/structured_exception.hpp"
 
 namespace tbp {
 
@@ -46,22 +50,40 @@ class Shared {
   explicit Shared(T value) : value_(std::move(value)) {}
 
   T Load() const {
-    const StateHold hold(lock_);
-    return value_;
+    std::optional<T> value;
+    Locked([&] { value.emplace(value_); });
+    return std::move(*value);
   }
   void Store(T value) {
-    const StateHold hold(lock_);
-    value_ = std::move(value);
+    Locked([&] { value_ = std::move(value); });
   }
   // Runs change(value) under the lock and returns what it returns. It must be a few
   // instructions, or a few system calls that wait for nobody.
   template <typename F>
   auto Change(F&& change) {
-    const StateHold hold(lock_);
-    return change(value_);
+    using R = decltype(change(value_));
+    if constexpr (std::is_void_v<R>) {
+      Locked([&] { change(value_); });
+    } else {
+      std::optional<R> answer;
+      Locked([&] { answer.emplace(change(value_)); });
+      return std::move(*answer);
+    }
   }
 
  private:
+  // Runs f under the lock. An allocation that fails inside leaves f's frames at once (the
+  // plug-in has no C++ exceptions): the lock is left, and the failure raised again for the
+  // caller's guard.
+  template <typename F>
+  void Locked(F&& f) const {
+    lock_.Enter();
+    const std::optional<TStructuredException> failed =
+        CatchStructuredException(f, kOutOfMemoryCode);
+    lock_.Leave();
+    if (failed) RaiseStructuredException(*failed);
+  }
+
   mutable StateLock lock_;
   T value_{};
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 
 namespace tbp {
 
@@ -18,18 +19,26 @@ struct TStructuredException {
   std::uintptr_t arguments[kMaxArguments] = {};
 };
 
+// The system's code for a failed allocation (STATUS_NO_MEMORY). The plug-in raises it where an
+// allocation fails, since it has no C++ exceptions, and catches it where a call can end with
+// the unexpected-failure error.
+inline constexpr std::uint32_t kOutOfMemoryCode = 0xC0000017;
+
 // Runs call(context). When a structured exception leaves the call that no handler inside it
 // took, the call's frames are unwound as an __except block unwinds them (their own termination
-// handlers run) and the exception is returned. C++ exceptions (MSVC's and GCC's) pass unchanged:
-// their objects live in the frames that the catch would unwind. Thread-safe; calls may nest.
+// handlers run) and the exception is returned. Only an exception of code `onlyCode` is caught
+// when that is not 0; others pass. C++ exceptions (MSVC's and GCC's) pass unchanged: their
+// objects live in the frames that the catch would unwind. Thread-safe; calls may nest.
 bool CallCatchingStructuredException(void (*call)(void*), void* context,
-                                     TStructuredException& caught);
+                                     TStructuredException& caught, std::uint32_t onlyCode = 0);
 
 template <typename F>
-std::optional<TStructuredException> CatchStructuredException(F&& function) {
+std::optional<TStructuredException> CatchStructuredException(F&& function,
+                                                             std::uint32_t onlyCode = 0) {
   TStructuredException caught;
-  if (!CallCatchingStructuredException([](void* f) { (*static_cast<F*>(f))(); }, &function,
-                                       caught)) {
+  if (!CallCatchingStructuredException(
+          [](void* f) { (*static_cast<std::remove_reference_t<F>*>(f))(); }, &function, caught,
+          onlyCode)) {
     return std::nullopt;
   }
   return caught;

@@ -21,8 +21,10 @@ namespace {
 // C++ exceptions: MSVC's, and GCC's throw, unwind and forced-unwind codes on 64-bit Windows.
 constexpr DWORD kCxxExceptionCodes[] = {0xE06D7363, 0x20474343, 0x21474343, 0x22474343};
 
-bool IsCaught(const EXCEPTION_RECORD& record) {
+// The guard's filter is kept in the caught record's code until an exception is caught.
+bool IsCaught(const EXCEPTION_RECORD& record, const TStructuredException& caught) {
   if ((record.ExceptionFlags & EXCEPTION_UNWIND) != 0) return false;  // unwinding, not dispatching
+  if (caught.code != 0) return record.ExceptionCode == caught.code;
   return std::find(std::begin(kCxxExceptionCodes), std::end(kCxxExceptionCodes),
                    record.ExceptionCode) == std::end(kCxxExceptionCodes);
 }
@@ -79,9 +81,9 @@ tbp_guarded_call_landing:
 
 EXCEPTION_DISPOSITION tbp_guarded_call_handler(EXCEPTION_RECORD* record, void* establisherFrame,
                                                CONTEXT*, DISPATCHER_CONTEXT* dispatch) {
-  if (!IsCaught(*record)) return ExceptionContinueSearch;
   auto* caught =
       *reinterpret_cast<TStructuredException**>(static_cast<char*>(establisherFrame) + 32);
+  if (!IsCaught(*record, *caught)) return ExceptionContinueSearch;
   Copy(*record, *caught);
   // Unwinds the frames inside the call and resumes at the landing with rax = 1.
   RtlUnwindEx(establisherFrame, reinterpret_cast<void*>(&tbp_guarded_call_landing), record,
@@ -90,7 +92,8 @@ EXCEPTION_DISPOSITION tbp_guarded_call_handler(EXCEPTION_RECORD* record, void* e
 }
 
 bool CallCatchingStructuredException(void (*call)(void*), void* context,
-                                     TStructuredException& caught) {
+                                     TStructuredException& caught, std::uint32_t onlyCode) {
+  caught.code = onlyCode;
   return tbp_guarded_call(call, context, &caught) != 0;
 }
 
@@ -117,29 +120,35 @@ struct GuardRecord {
 
 EXCEPTION_DISPOSITION __cdecl GuardHandler(EXCEPTION_RECORD* record, void* establisherFrame,
                                            CONTEXT*, void*) {
-  if (!IsCaught(*record)) return ExceptionContinueSearch;
   auto* guard = static_cast<GuardRecord*>(establisherFrame);
+  if (!IsCaught(*record, *guard->caught)) return ExceptionContinueSearch;
   Copy(*record, *guard->caught);
   UnwindAndResume(guard, record);
 }
 
-// Calls with the guard's record at the head of the chain; a C++ exception leaving the call
-// takes the record off the chain on its way out.
+// Calls with the guard's record at the head of the chain. Where C++ exceptions are on (the
+// tools), one leaving the call takes the record off the chain on its way out; the plug-in is
+// built without them.
 __attribute__((noinline)) void CallLinked(GuardRecord& guard, void (*call)(void*), void* context) {
   SetExceptionChain(&guard);
+#if defined(__cpp_exceptions)
   try {
     call(context);
   } catch (...) {
     SetExceptionChain(guard.previous);
     throw;
   }
+#else
+  call(context);
+#endif
   SetExceptionChain(guard.previous);
 }
 
 }  // namespace
 
 bool CallCatchingStructuredException(void (*call)(void*), void* context,
-                                     TStructuredException& caught) {
+                                     TStructuredException& caught, std::uint32_t onlyCode) {
+  caught.code = onlyCode;
   GuardRecord guard{};
   guard.previous = static_cast<GuardRecord*>(ExceptionChain());
   guard.handler = reinterpret_cast<void*>(&GuardHandler);

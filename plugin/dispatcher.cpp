@@ -1,9 +1,7 @@
 #include "plugin/dispatcher.hpp"
 
 #include <algorithm>
-#include <exception>
-#include <memory>
-#include <new>
+#include <utility>
 
 #include "common/text.hpp"
 #include "plugin/language.hpp"
@@ -13,54 +11,72 @@ namespace tbp {
 
 namespace {
 
+inline constexpr std::string_view kUnexpectedFailureText = "Unexpected failure in the plug-in";
+
+// Runs one call into the host's code under the guard: its answer, or the structured exception of
+// the host's own that left it.
+template <typename R, typename F>
+Expected<R, TStructuredException> CallHost(TGuardedCall guarded, F&& call) {
+  struct TRun {
+    F& call;
+    R answer;
+  } run{call, R{}};
+  TStructuredException caught;
+  if (guarded([](void* p) { static_cast<TRun*>(p)->answer = static_cast<TRun*>(p)->call(); }, &run,
+              caught, 0)) {
+    return Unexpected{caught};
+  }
+  return run.answer;
+}
+
 // One reference on each provider for the length of the call: taken on the result provider, then
-// the parameter provider; given back in the same order on every path. An exception of the host's
-// own from AddRef gives back what was taken and passes. One from Release does not keep the
-// other provider from being released: the first such exception is kept in `releaseFailure`, for
-// the call to pass on once nothing else is on its way.
+// the parameter provider; given back in the same order. An exception of the host's own from
+// AddRef gives back what was taken and ends the call. One from Release does not keep the other
+// provider from being released; the first exception of the call is the one kept.
 class ProviderReferences {
  public:
-  ProviderReferences(ITBPDataProvider* result, ITBPDataProvider* param,
-                     std::optional<ProviderException>& releaseFailure)
-      : releaseFailure_(releaseFailure) {
-    try {
-      Take(result);
-      Take(param);
-    } catch (...) {
-      ReleaseAll();
-      throw;
-    }
-  }
-  ~ProviderReferences() { ReleaseAll(); }
+  explicit ProviderReferences(TGuardedCall guarded) : guarded_(guarded) {}
+  ~ProviderReferences() { ReleaseAll(unreported_); }
   ProviderReferences(const ProviderReferences&) = delete;
   ProviderReferences& operator=(const ProviderReferences&) = delete;
 
- private:
-  void Take(ITBPDataProvider* provider) {
-    if (provider == nullptr) return;
-    provider->AddRef();
-    held_[count_++] = provider;
+  // The exception that left an AddRef; the references taken before it are given back.
+  std::optional<TStructuredException> Take(ITBPDataProvider* result, ITBPDataProvider* param) {
+    std::optional<TStructuredException> raised = TakeOne(result);
+    if (!raised) raised = TakeOne(param);
+    if (raised) ReleaseAll(raised);
+    return raised;
   }
-  void ReleaseAll() noexcept {
+
+  // Gives back every reference taken; `first` keeps the call's first exception.
+  void ReleaseAll(std::optional<TStructuredException>& first) {
     for (int i = 0; i < count_; ++i) {
-      try {
-        held_[i]->Release();
-      } catch (const ProviderException& failure) {
-        if (!releaseFailure_) releaseFailure_ = failure;
-      } catch (...) {
-      }
+      ITBPDataProvider* const provider = held_[i];
+      const auto released =
+          CallHost<std::uint32_t>(guarded_, [provider] { return provider->Release(); });
+      if (!released && !first) first = released.Error();
     }
     count_ = 0;
   }
 
-  std::optional<ProviderException>& releaseFailure_;
+ private:
+  std::optional<TStructuredException> TakeOne(ITBPDataProvider* provider) {
+    if (provider == nullptr) return std::nullopt;
+    const auto taken = CallHost<std::uint32_t>(guarded_, [provider] { return provider->AddRef(); });
+    if (!taken) return taken.Error();
+    held_[count_++] = provider;
+    return std::nullopt;
+  }
+
+  TGuardedCall guarded_;
   ITBPDataProvider* held_[2] = {};
   int count_ = 0;
+  std::optional<TStructuredException> unreported_;  // for a destructor with nobody to tell
 };
 
-std::int32_t IntegerParam(const std::string& text) {
+MacroResult<std::int32_t> IntegerParam(const std::string& text) {
   const auto value = TryStrToInt(text);
-  if (!value) throw MacroError{InvalidIntegerMessage(text)};
+  if (!value) return Unexpected{MacroError{InvalidIntegerMessage(text)}};
   return *value;
 }
 
@@ -70,7 +86,7 @@ struct TCallContext {
   const std::string& title;  // fetched by the up-front playlist query
 };
 
-using MacroAction = std::string (*)(TCallContext&);
+using MacroAction = MacroResult<std::string> (*)(TCallContext&);
 
 struct TMacroRow {
   std::string_view name;
@@ -80,59 +96,77 @@ struct TMacroRow {
 // The dispatch table, in the order the names are tested.
 constexpr TMacroRow kDispatchTable[] = {
     {"WINAMP",
-     [](TCallContext& c) {
+     [](TCallContext& c) -> MacroResult<std::string> {
        const bool running = c.system.IsWinampRunning();
        const TWinampRow row = running ? c.system.GetWinampStatusRow() : TWinampRow::NotRunning;
        return WinampAnswer(row, c.system.CurrentLanguage(), c.title);
      }},
-    {"NEWYEAR", [](TCallContext& c) { return c.system.DaysToNewYear(); }},
-    {"WINDOWS", [](TCallContext& c) { return c.system.GetWindowsName(); }},
-    {"VIDEO", [](TCallContext& c) { return c.system.GetVideoAdapterName(); }},
-    {"CPU_FQ", [](TCallContext& c) { return c.system.GetCPUFrequency(); }},
-    {"CPU_NAME", [](TCallContext& c) { return c.system.GetCPUName(); }},
-    {"RAM", [](TCallContext& c) { return c.system.GetRAMSize(); }},
+    {"NEWYEAR",
+     [](TCallContext& c) -> MacroResult<std::string> { return c.system.DaysToNewYear(); }},
+    {"WINDOWS",
+     [](TCallContext& c) -> MacroResult<std::string> { return c.system.GetWindowsName(); }},
+    {"VIDEO",
+     [](TCallContext& c) -> MacroResult<std::string> { return c.system.GetVideoAdapterName(); }},
+    {"CPU_FQ",
+     [](TCallContext& c) -> MacroResult<std::string> { return c.system.GetCPUFrequency(); }},
+    {"CPU_NAME", [](TCallContext& c) -> MacroResult<std::string> { return c.system.GetCPUName(); }},
+    {"RAM", [](TCallContext& c) -> MacroResult<std::string> { return c.system.GetRAMSize(); }},
     {"WA_PLAY",
-     [](TCallContext& c) {
+     [](TCallContext& c) -> MacroResult<std::string> {
        c.system.WinampPlay();
        return std::string();
      }},
     {"WA_PAUSE",
-     [](TCallContext& c) {
+     [](TCallContext& c) -> MacroResult<std::string> {
        c.system.WinampPause();
        return std::string();
      }},
     {"WA_STOP",
-     [](TCallContext& c) {
+     [](TCallContext& c) -> MacroResult<std::string> {
        c.system.WinampStop();
        return std::string();
      }},
     {"WA_TRACK",
-     [](TCallContext& c) { return std::string(LanguageName(c.system.GetPluginLanguage())); }},
+     [](TCallContext& c) -> MacroResult<std::string> {
+       return std::string(LanguageName(c.system.GetPluginLanguage()));
+     }},
     {"DISKSPACE",
-     [](TCallContext& c) {
-       const bool total = UpperAscii(c.params.GetMacroParam(2)) == "TRUE";
-       const std::string letter = c.params.GetMacroParam(1);
-       return c.system.GetDiskSpace(letter, total);
+     [](TCallContext& c) -> MacroResult<std::string> {
+       const auto second = c.params.GetMacroParam(2);
+       if (!second) return Unexpected{second.Error()};
+       const bool total = UpperAscii(*second) == "TRUE";
+       const auto letter = c.params.GetMacroParam(1);
+       if (!letter) return Unexpected{letter.Error()};
+       return c.system.GetDiskSpace(*letter, total);
      }},
     {"LYRIC",
-     [](TCallContext& c) {
-       const auto count = static_cast<std::uint8_t>(IntegerParam(c.params.GetMacroParam(1)));
-       return c.system.MakeLyric(count);
+     [](TCallContext& c) -> MacroResult<std::string> {
+       const auto text = c.params.GetMacroParam(1);
+       if (!text) return Unexpected{text.Error()};
+       const auto value = IntegerParam(*text);
+       if (!value) return Unexpected{value.Error()};
+       return c.system.MakeLyric(static_cast<std::uint8_t>(*value));
      }},
     {"DAYSTO",
-     [](TCallContext& c) {
-       const std::string text = c.params.GetMacroParam(1);
+     [](TCallContext& c) -> MacroResult<std::string> {
+       const auto text = c.params.GetMacroParam(1);
+       if (!text) return Unexpected{text.Error()};
        const auto date =
-           TryStrToDate(text, c.system.RegionalDateSettings(), c.system.CurrentYear());
-       if (!date) throw MacroError{InvalidDateMessage(text)};
+           TryStrToDate(*text, c.system.RegionalDateSettings(), c.system.CurrentYear());
+       if (!date) return Unexpected{MacroError{InvalidDateMessage(*text)}};
        return c.system.DaysToDate(*date);
      }},
     {"TAGINFO",
-     [](TCallContext& c) {
-       const std::string track = Trim(c.params.GetMacroParam(2));
-       const std::string element = Trim(c.params.GetMacroParam(3));
-       const std::int32_t version = IntegerParam(Trim(c.params.GetMacroParam(1)));
-       return c.system.GetTagElement(version, element, track);
+     [](TCallContext& c) -> MacroResult<std::string> {
+       const auto track = c.params.GetMacroParam(2);
+       if (!track) return Unexpected{track.Error()};
+       const auto element = c.params.GetMacroParam(3);
+       if (!element) return Unexpected{element.Error()};
+       const auto version = c.params.GetMacroParam(1);
+       if (!version) return Unexpected{version.Error()};
+       const auto number = IntegerParam(Trim(*version));
+       if (!number) return Unexpected{number.Error()};
+       return c.system.GetTagElement(*number, Trim(*element), Trim(*track));
      }},
 };
 
@@ -166,67 +200,110 @@ constexpr bool ListAndTableAgree() {
 }
 static_assert(ListAndTableAgree(), "kMacroList and kDispatchTable must name the same macros");
 
-std::string RunMacro(std::string_view name, TCallContext& context) {
-  std::string result;
+MacroResult<std::string> RunMacro(std::string_view name, TCallContext& context) {
+  MacroResult<std::string> result = std::string();
   for (const TMacroRow& row : kDispatchTable) {
     if (row.name == name) result = row.action(context);
   }
   return result;
 }
 
+// The call between taking and giving back the references: the up-front query, the macro and the
+// hand-over of its text. Nothing when the result was handed over.
+std::optional<TMacroFailure> RunCall(std::string_view name, MacroParams& params,
+                                     ITBPDataProvider* resultProvider, MacroSystem& system,
+                                     TGuardedCall guarded) {
+  const std::string title = system.GetPlaylistTitle(system.GetWinampListPos());
+  TCallContext context{params, system, title};
+  const MacroResult<std::string> result = RunMacro(name, context);
+  if (!result) return result.Error();
+  if (resultProvider == nullptr) return std::nullopt;
+  static constexpr char kEmpty[1] = {0};
+  const std::string& text = *result;
+  const auto handed = CallHost<std::int32_t>(guarded, [&] {
+    return resultProvider->SetText(MacroResultCode, text.empty() ? kEmpty : text.data(),
+                                   static_cast<std::int32_t>(text.size()));
+  });
+  if (!handed) return ProviderException{handed.Error()};
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::string MacroParams::GetMacroParam(std::int32_t n) {
-  if (provider_ == nullptr) return {};
-  const std::int32_t need = provider_->GetText(n - 1, nullptr, 0);
+MacroResult<std::string> MacroParams::GetMacroParam(std::int32_t n) {
+  if (provider_ == nullptr) return std::string();
+  ITBPDataProvider* const provider = provider_;
+  const auto need =
+      CallHost<std::int32_t>(guarded_, [&] { return provider->GetText(n - 1, nullptr, 0); });
+  if (!need) return Unexpected{ProviderException{need.Error()}};
   std::int32_t size = 0;
-  if (need >= 1) {
+  if (*need >= 1) {
     // No host hands over a parameter of a gigabyte; a size like that is a fault of the host,
     // and the call ends as if the memory were not there, on 32-bit and 64-bit builds alike.
-    if (static_cast<std::size_t>(need) > kMaxParamBytes) throw std::bad_alloc();
-    scratch_.assign(static_cast<std::size_t>(need), '\0');
+    if (static_cast<std::size_t>(*need) > kMaxParamBytes) {
+      return Unexpected{MacroError{std::string(kUnexpectedFailureText)}};
+    }
+    scratch_.assign(static_cast<std::size_t>(*need), '\0');
     scratch_.shrink_to_fit();
-    size = need;
+    size = *need;
   }
   char* buffer = scratch_.empty() ? nullptr : scratch_.data();
-  std::int32_t count = provider_->GetText(n - 1, buffer, size);
-  if (count <= 0 || buffer == nullptr) return {};
+  const auto copied =
+      CallHost<std::int32_t>(guarded_, [&] { return provider->GetText(n - 1, buffer, size); });
+  if (!copied) return Unexpected{ProviderException{copied.Error()}};
+  std::int32_t count = *copied;
+  if (count <= 0 || buffer == nullptr) return std::string();
   if (count > size) count = size;
   return std::string(buffer, static_cast<std::size_t>(count));
 }
 
 TExecMacroOutcome ExecMacro(const char* name, std::int32_t nameLength,
                             ITBPDataProvider* resultProvider, ITBPDataProvider* paramProvider,
-                            MacroSystem& system) {
+                            MacroSystem& system, TGuardedCall guarded) {
   TExecMacroOutcome outcome;
-  std::optional<ProviderException> releaseFailure;
-  try {
-    const ProviderReferences references(resultProvider, paramProvider, releaseFailure);
-    MacroParams params(paramProvider);  // freed before the references are released
-    try {
-      const std::string title = system.GetPlaylistTitle(system.GetWinampListPos());
-      const std::string_view macroName =
-          (name != nullptr && nameLength > 0)
+  ProviderReferences references(guarded);
+  std::optional<TStructuredException> raised = references.Take(resultProvider, paramProvider);
+  if (!raised) {
+    MacroParams params(paramProvider, guarded);  // freed before the references are given back
+    struct TRun {
+      std::string_view name;
+      MacroParams& params;
+      ITBPDataProvider* resultProvider;
+      MacroSystem& system;
+      TGuardedCall guarded;
+      std::optional<TMacroFailure> failure;
+    } run{(name != nullptr && nameLength > 0)
               ? std::string_view(name, static_cast<std::size_t>(nameLength))
-              : std::string_view();
-      TCallContext context{params, system, title};
-      const std::string result = RunMacro(macroName, context);
-      static constexpr char kEmpty[1] = {0};
-      if (resultProvider != nullptr) {
-        resultProvider->SetText(MacroResultCode, result.empty() ? kEmpty : result.data(),
-                                static_cast<std::int32_t>(result.size()));
+              : std::string_view(),
+          params,
+          resultProvider,
+          system,
+          guarded,
+          std::nullopt};
+    // An allocation that fails inside leaves the frames between here and the failure at once;
+    // the call then ends with the unexpected failure, its references given back all the same.
+    TStructuredException noMemory;
+    const bool failed = guarded(
+        [](void* p) {
+          auto& r = *static_cast<TRun*>(p);
+          r.failure = RunCall(r.name, r.params, r.resultProvider, r.system, r.guarded);
+        },
+        &run, noMemory, kOutOfMemoryCode);
+    if (failed) {
+      outcome.outOfMemory = true;  // a text for it could fail the same way
+    } else if (run.failure) {
+      if (auto* error = std::get_if<MacroError>(&*run.failure)) {
+        outcome.error = std::move(error->message);
+      } else {
+        raised = std::get_if<ProviderException>(&*run.failure)->raised;
       }
-    } catch (MacroError& error) {
-      outcome.error = std::move(error.message);
     }
-  } catch (const ProviderException&) {
-    throw;  // the host's own exception, for the shell to raise again
-  } catch (const std::exception& failure) {
-    outcome.error = std::string("Unexpected failure in the plug-in: ") + failure.what();
-  } catch (...) {
-    outcome.error = "Unexpected failure in the plug-in";
   }
-  if (releaseFailure) throw *releaseFailure;  // the host's own exception goes before any error
+  references.ReleaseAll(raised);
+  if (raised) {
+    outcome.error.reset();  // the host's own exception goes before any error
+    outcome.providerException = raised;
+  }
   return outcome;
 }
 

@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "common/date_convert.hpp"
+#include "common/expected.hpp"
 #include "common/plugin_language.hpp"
 #include "common/structured_exception.hpp"
 #include "common/tbp_interface.hpp"
@@ -54,44 +56,62 @@ class MacroSystem {
   ~MacroSystem() = default;
 };
 
+// Runs call(context) under a guard: true, with the exception in `caught`, when a structured
+// exception left the call that no handler inside it took: of code `onlyCode`, or of any code
+// but a C++ exception's when it is 0. The product's is CallCatchingStructuredException; unit
+// tests give their own.
+using TGuardedCall = bool (*)(void (*call)(void*), void* context, TStructuredException& caught,
+                              std::uint32_t onlyCode);
+
 // The error that ends a macro call and goes to the host (a failed conversion, or a
 // failure inside a handler).
 struct MacroError {
   std::string message;
 };
 
-// A structured exception of the host's own that left one of its providers, carried through the
-// call's frames as a C++ exception so that they release what they hold. The providers hand it
-// to the dispatcher (the shell guards their calls); ExecMacro lets it pass.
+// A structured exception of the host's own that left one of its providers, caught at the
+// provider call and carried back through the call's frames as a value.
 struct ProviderException {
   TStructuredException raised;
 };
 
-// How one TBP_ExecMacro call ended: completed (the result was handed over), or with an error
-// whose text goes to the host. In both cases, and when a ProviderException leaves ExecMacro
-// (from any provider operation, AddRef and Release included), the references taken are given
-// back and the scratch buffer is freed before this returns.
+// Why a macro handler (or a parameter fetch) gives no text.
+using TMacroFailure = std::variant<MacroError, ProviderException>;
+template <typename T>
+using MacroResult = Expected<T, TMacroFailure>;
+
+// How one TBP_ExecMacro call ended: completed (the result was handed over), with an error whose
+// text goes to the host, or with the host's own exception from a provider (the first one when
+// several were raised; it goes before any error). An allocation that fails inside (raised
+// as kOutOfMemoryCode) ends it as an unexpected failure. In every case the references taken are
+// given back and the scratch buffer is freed before this returns.
 struct TExecMacroOutcome {
   std::optional<std::string> error;
+  bool outOfMemory = false;  // an allocation failed: the unexpected failure, with no text made
+  std::optional<TStructuredException> providerException;
 };
 
 TExecMacroOutcome ExecMacro(const char* name, std::int32_t nameLength,
                             ITBPDataProvider* resultProvider, ITBPDataProvider* paramProvider,
-                            MacroSystem& system);
+                            MacroSystem& system, TGuardedCall guarded);
 
 // The N-th parameter (from 1) through the provider, with the call's scratch buffer.
 class MacroParams {
  public:
   static constexpr std::size_t kMaxParamBytes = std::size_t{1} << 30;
 
-  explicit MacroParams(ITBPDataProvider* provider) : provider_(provider) {}
+  MacroParams(ITBPDataProvider* provider, TGuardedCall guarded)
+      : provider_(provider), guarded_(guarded) {}
   MacroParams(const MacroParams&) = delete;
   MacroParams& operator=(const MacroParams&) = delete;
 
-  std::string GetMacroParam(std::int32_t n);
+  // The text, or the host's exception from GetText, or the unexpected failure of a size no
+  // host hands over.
+  MacroResult<std::string> GetMacroParam(std::int32_t n);
 
  private:
   ITBPDataProvider* provider_;
+  TGuardedCall guarded_;
   std::string scratch_;  // empty (no memory) until the host reports a size
 };
 

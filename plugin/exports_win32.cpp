@@ -1,10 +1,12 @@
 // The ten entry points the host calls, and the plug-in's state between calls.
 //
-// Each entry point catches everything: no C++ exception leaves the library, and an error for the
-// host leaves only as the structured exception of tbp_interface.hpp, raised after every local
-// has been destroyed. A structured exception of the host's own that leaves one of its providers
-// crosses the call's frames as a C++ exception (guarded_provider.hpp) and is raised again, as it
-// was, from TBP_ExecMacro's outermost frame.
+// The library has no C++ exceptions: failures travel as values, and an error for the host leaves
+// only as the structured exception of tbp_interface.hpp, raised after every local has been
+// destroyed. A structured exception of the host's own that leaves one of its providers is
+// caught at the provider call, carried back as a value and raised again, as it was, from
+// TBP_ExecMacro's outermost frame. An allocation that fails raises kOutOfMemoryCode
+// (lean_runtime_win32.cpp), which each entry point catches: a macro call then ends with the
+// unexpected-failure error.
 //
 // The host is meant to call one entry point at a time; should it call from several threads at
 // once, the calls run side by side. Each keeps what it works on in its own frames; what outlives
@@ -21,7 +23,6 @@
 #include "common/structured_exception.hpp"
 #include "common/tbp_interface.hpp"
 #include "plugin/dispatcher.hpp"
-#include "plugin/guarded_provider.hpp"
 #include "plugin/host_error.hpp"
 #include "plugin/info_page.hpp"
 #include "plugin/language.hpp"
@@ -79,27 +80,36 @@ struct TExecEnding {
   std::optional<TStructuredException> providerException;
 };
 
-// Runs one macro call. Every resource of the call is released before this returns.
+// Runs f() and tells whether an allocation failed inside it. Such a failure leaves f's frames at
+// once (the plug-in has no C++ exceptions), so what they held is not freed; the call then ends
+// as an unexpected failure.
+template <typename F>
+bool RanOutOfMemory(F&& f) {
+  return CatchStructuredException(f, kOutOfMemoryCode).has_value();
+}
+
+// Runs one macro call. Every reference the call took is given back before this returns.
 TExecEnding RunExecMacro(const char* name, std::int32_t nameLength,
                          ITBPDataProvider* resultProvider, ITBPDataProvider* paramProvider) {
-  try {
+  TExecEnding ending;
+  const bool outOfMemory = RanOutOfMemory([&] {
     // A name the host says is there but that cannot be read counts as no name.
     if (nameLength > 0 && !IsReadableRange(name, static_cast<std::size_t>(nameLength))) {
       name = nullptr;
     }
-    std::optional<GuardedProvider> result, params;
-    if (resultProvider != nullptr) result.emplace(*resultProvider);
-    if (paramProvider != nullptr) params.emplace(*paramProvider);
     Win32Macros system(State);
-    TExecMacroOutcome outcome = ExecMacro(name, nameLength, result ? &*result : nullptr,
-                                          params ? &*params : nullptr, system);
-    if (!outcome.error) return {};
-    return {KeepHostErrorText(std::move(*outcome.error)), std::nullopt};
-  } catch (const ProviderException& escaped) {
-    return {std::nullopt, escaped.raised};
-  } catch (...) {
-    return {KeepHostErrorText(std::string(kUnexpectedFailure)), std::nullopt};
-  }
+    TExecMacroOutcome outcome = ExecMacro(name, nameLength, resultProvider, paramProvider, system,
+                                          &CallCatchingStructuredException);
+    if (outcome.providerException) {
+      ending.providerException = outcome.providerException;
+    } else if (outcome.outOfMemory) {
+      ending.error = kUnexpectedFailure;
+    } else if (outcome.error) {
+      ending.error = KeepHostErrorText(std::move(*outcome.error));
+    }
+  });
+  if (outOfMemory) ending.error = kUnexpectedFailure;
+  return ending;
 }
 
 TSetupAnswer SetupAnswerOf(int answer) {
@@ -117,7 +127,8 @@ TSetupAnswer SetupAnswerOf(int answer) {
 
 // The setup command; the kept error text when the language could not be stored.
 std::optional<std::string_view> RunSetup() {
-  try {
+  std::optional<std::string_view> error;
+  const bool outOfMemory = RanOutOfMemory([&] {
     const HWND owner = GetActiveWindow();
     const std::string question(kSetupQuestionText);
     const int answer =
@@ -125,23 +136,23 @@ std::optional<std::string_view> RunSetup() {
                       kSetupQuestionStyle, 0);
     if (const auto language = LanguageForSetupAnswer(SetupAnswerOf(answer))) {
       if (!StorePluginLanguage(*language)) {
-        return KeepHostErrorText(std::string(kRegistryWriteError));
+        error = KeepHostErrorText(std::string(kRegistryWriteError));
+        return;
       }
     }
     MessageBoxA(owner, std::string(kSetupNoticeText).c_str(),
                 std::string(kSetupNoticeCaption).c_str(), kSetupNoticeStyle);
-    return std::nullopt;
-  } catch (...) {
-    return KeepHostErrorText(std::string(kUnexpectedFailure));
-  }
+  });
+  if (outOfMemory) error = kUnexpectedFailure;
+  return error;
 }
 
 std::int32_t CopyPage(char* buffer, std::int32_t size) {
-  try {
-    return CopyToHostBuffer(BuildInfoPage(State.CurrentLanguage.Load()), buffer, size);
-  } catch (...) {
-    return 0;
-  }
+  std::int32_t copied = 0;
+  RanOutOfMemory([&] {
+    copied = CopyToHostBuffer(BuildInfoPage(State.CurrentLanguage.Load()), buffer, size);
+  });
+  return copied;
 }
 
 }  // namespace
@@ -150,20 +161,16 @@ extern "C" {
 
 void TBP_STDCALL TBP_Initialize() {
   const HostCall call;
-  try {
-    StartPlugin();
-  } catch (...) {
-  }
+  RanOutOfMemory([] { StartPlugin(); });
 }
 
 void TBP_STDCALL TBP_Finalize() {
   const HostCall call;
-  try {
+  RanOutOfMemory([] {
     StopPlugin();
     // A clock measurement whose thread was killed left the class raised.
     SettlePriorityRaise(State.priorityRaise);
-  } catch (...) {
-  }
+  });
 }
 
 std::int32_t TBP_STDCALL TBP_GetVersion(char* buffer, std::int32_t size) {
@@ -219,17 +226,13 @@ std::int32_t TBP_STDCALL TBP_ExecMacro(const char* name, std::int32_t nameLength
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     if (!StartRuntimeSupport()) return FALSE;  // the loader then detaches the library
-    try {
-      State.platform = ReadPlatformSettings();
-    } catch (...) {
-    }
+    RanOutOfMemory([] { State.platform = ReadPlatformSettings(); });
   } else if (reason == DLL_PROCESS_DETACH) {
     // A host that unloads the library without TBP_Finalize still gets the attributes back.
-    try {
+    RanOutOfMemory([] {
       StopPlugin();
       EndPriorityRaise(State.priorityRaise);
-    } catch (...) {
-    }
+    });
     StopRuntimeSupport();
   } else if (reason == DLL_THREAD_DETACH) {
     EndThreadRuntime();

@@ -2,6 +2,7 @@
 // or the unload frees.
 #include <windows.h>
 
+#include "common/structured_exception.hpp"
 #include "common/tbp_interface.hpp"
 #include "plugin/host_error.hpp"
 #include "plugin/runtime_support.hpp"
@@ -32,9 +33,9 @@ void HostCall::End() noexcept {
 std::string_view KeepHostErrorText(std::string message) noexcept {
   TThreadErrors* const errors = OwnThreadErrors(true);
   if (errors == nullptr) return kUnexpectedFailure;
-  try {
-    errors->texts.push_back(std::move(message));
-  } catch (...) {
+  // A failed allocation leaves the push at once; the list is then as it was.
+  if (CatchStructuredException([&] { errors->texts.push_back(std::move(message)); },
+                               kOutOfMemoryCode)) {
     return kUnexpectedFailure;
   }
   return errors->texts.back();

@@ -1,11 +1,6 @@
-// Each thread's record in the plug-in: the per-thread exception state of the statically linked
-// C++ runtime and the thread's error texts for the host, found through one TLS slot made at
-// load and freed at unload.
-//
-// The runtime would otherwise leave behind at every unload of the library its emergency
-// exception pool (freed at unload) and, for the per-thread exception state, a lock and a TLS slot
-// that libgcc's emulated TLS makes on the first exception and never gives back. Called from
-// DllMain; definitions in runtime_support_win32.cpp.
+// Each thread's record in the plug-in: the thread's error texts for the host, found through one
+// TLS slot made at load and freed at unload. Called from DllMain; definitions in
+// runtime_support_win32.cpp.
 #pragma once
 
 #include "plugin/thread_errors.hpp"
@@ -13,7 +8,7 @@
 namespace tbp {
 
 // DLL_PROCESS_ATTACH, first. False when no TLS slot can be had: the load is then refused, since
-// every thread would share one exception state and no thread could keep an error text.
+// no thread could keep an error text.
 bool StartRuntimeSupport();
 void EndThreadRuntime();    // DLL_THREAD_DETACH: frees the thread's record
 void StopRuntimeSupport();  // DLL_PROCESS_DETACH, last: frees the records of threads still running

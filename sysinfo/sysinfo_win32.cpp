@@ -71,21 +71,18 @@ class RaisedPriority {
         thread_(GetCurrentThread()),
         savedPriority_(GetThreadPriority(thread_)),
         own_(OwnThreadHandle()) {
-    try {
-      raise_.Change([this](TPriorityRaise& shared) {
-        ForgetEndedThreads(shared);
-        shared.measuring.push_back(own_);
-        if (shared.measuring.size() > 1) return;
-        PutBackClass(shared);  // left raised by threads that are gone
-        shared.classBefore = GetPriorityClass(GetCurrentProcess());
-        SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS);
-        shared.classSet = GetPriorityClass(GetCurrentProcess());
-        shared.raised = true;
-      });
-    } catch (...) {
-      if (own_ != nullptr) CloseHandle(own_);
-      throw;
-    }
+    // A failed allocation in the push leaves this constructor at once, the lock left
+    // (state_lock.hpp) and the class not raised.
+    raise_.Change([this](TPriorityRaise& shared) {
+      ForgetEndedThreads(shared);
+      shared.measuring.push_back(own_);
+      if (shared.measuring.size() > 1) return;
+      PutBackClass(shared);  // left raised by threads that are gone
+      shared.classBefore = GetPriorityClass(GetCurrentProcess());
+      SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS);
+      shared.classSet = GetPriorityClass(GetCurrentProcess());
+      shared.raised = true;
+    });
     SetThreadPriority(thread_, THREAD_PRIORITY_TIME_CRITICAL);
   }
   ~RaisedPriority() {

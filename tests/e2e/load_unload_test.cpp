@@ -48,15 +48,10 @@ TEST(LoadUnload, ThousandCyclesGiveBackHandlesAndMemory) {
   // handle or a block a cycle still shows plainly in 100.
   const char* emulated = std::getenv("TBP_32BIT_EMULATED");
   const int cycles = emulated != nullptr && std::string_view(emulated) == "1" ? 100 : 1000;
-#if defined(__i386__)
-  // 32-bit: libgcc's DWARF unwinder registers the library's unwind tables at every load under a
-  // lock whose semaphore nothing closes at the unload (a static of libgcc's, out of reach without
-  // patching the toolchain): exactly one handle a cycle stays (measured: 36 -> 1,036).
-  const DWORD handleBound = static_cast<DWORD>(cycles) + 100;
-#else
-  // 64-bit: unwinding goes by the system's tables; nothing stays (measured: 25 -> 25).
-  const DWORD handleBound = 100;
-#endif
+  // Nothing of the library stays on either build: the DLL has no C++ exceptions, so libgcc's
+  // unwinder is not linked and registers nothing at load (on 32-bit it left one semaphore a
+  // load). The bound leaves room for a few handles the system makes lazily.
+  constexpr DWORD kHandleBound = 10;
   // Memory stays flat (measured: 8.44 MB -> 8.44 MB): 1 MB of slack plus 4 KB a cycle.
   const SIZE_T memoryBound = 1024 * 1024 + static_cast<SIZE_T>(cycles) * 4096;
   for (const CycleCall& call : calls) {
@@ -72,7 +67,7 @@ TEST(LoadUnload, ThousandCyclesGiveBackHandlesAndMemory) {
         call.what, cycles, static_cast<unsigned long>(before.handles),
         static_cast<unsigned long>(after.handles), before.privateBytes / 1048576.0,
         after.privateBytes / 1048576.0);
-    EXPECT_LT(after.handles, before.handles + handleBound);
+    EXPECT_LE(after.handles, before.handles + kHandleBound);
     EXPECT_LT(after.privateBytes, before.privateBytes + memoryBound);
   }
 }

@@ -307,9 +307,7 @@ row 0 out '^WM_USER 0 104'$'\r''$'                  'cat "$work/fakeamp.log"'
 rows_checked
 
 # The real plug-in's check presses Play, Pause and Stop: it runs once the player's rows are done,
-# with no player. It passes every point but, in the 32-bit build, load and unload: libgcc's DWARF
-# unwinder, linked in statically, makes a semaphore at every load that nothing closes (one handle
-# per load).
+# with no player. It passes every point, in both builds.
 fakeamp --close >/dev/null 2>&1
 checked plugin
 
@@ -343,12 +341,8 @@ fi
 
 # Every check has ended (each within its bound): their rows.
 wait
-if [ "$bits" = 64 ]; then
-  row 0 out '^check passed: 20 of 20 points passed'  'replay plugin'
-else
-  row 1 out '^check FAILED: 19 of 20 points passed'  'replay plugin'
-  row 1 out '^FAIL load and unload: handles grew: 100 cycles .* handles [0-9]+ -> [0-9]+' 'replay plugin'
-fi
+row 0 out '^check passed: 20 of 20 points passed'    'replay plugin'
+row 0 out '^PASS load and unload: '                 'replay plugin'
 row 0 out '^PASS exports: all ten, at their ordinals 1 to 10$' 'replay plugin || true'
 row 0 out '^PASS buffer TBP_GetMacroList: 127 bytes;' 'replay plugin || true'
 row 0 out '^PASS macro list: 15 names, 127 bytes, separated by LF CR$' 'replay plugin || true'

@@ -11,6 +11,29 @@ using tbp::testing::FakeProvider;
 
 namespace {
 
+// What the host's code raised, or an allocation failure, as the fakes here raise it: a C++
+// exception that the tests' guard catches where the product's catches a structured exception.
+struct Raised {
+  TStructuredException raised;
+};
+
+bool CatchRaised(void (*call)(void*), void* context, TStructuredException& caught,
+                 std::uint32_t onlyCode) {
+  try {
+    call(context);
+    return false;
+  } catch (const Raised& r) {
+    if (onlyCode != 0 && r.raised.code != onlyCode) throw;
+    caught = r.raised;
+    return true;
+  }
+}
+
+// A fetched parameter's text, or a mark for a failure.
+std::string TextOf(const MacroResult<std::string>& param) {
+  return param ? *param : std::string("<failure>");
+}
+
 // Records every handler call with its arguments.
 class RecordingSystem final : public MacroSystem {
  public:
@@ -19,11 +42,11 @@ class RecordingSystem final : public MacroSystem {
   std::string title = "Song";
   TPluginLanguage language = lgEnglish;
   TWinampRow row = TWinampRow::Playing;
-  bool failPlaylist = false;
+  bool failPlaylist = false;  // an allocation fails in the playlist query
 
   std::int32_t GetWinampListPos() override { return Log("GetWinampListPos"), 4; }
   std::string GetPlaylistTitle(std::int32_t p) override {
-    if (failPlaylist) throw std::runtime_error("playlist unreadable");
+    if (failPlaylist) throw Raised{{kOutOfMemoryCode, 1, 0, {}}};
     return Log("GetPlaylistTitle(" + std::to_string(p) + ")"), title;
   }
   bool IsWinampRunning() override { return Log("IsWinampRunning"), winampRunning; }
@@ -71,8 +94,8 @@ struct Call {
 
   explicit Call(std::string_view name, std::vector<std::string> parameters = {})
       : params(std::move(parameters)) {
-    outcome =
-        ExecMacro(name.data(), static_cast<std::int32_t>(name.size()), &result, &params, system);
+    outcome = ExecMacro(name.data(), static_cast<std::int32_t>(name.size()), &result, &params,
+                        system, CatchRaised);
   }
   bool Called(std::string_view what) const {
     return std::find(system.calls.begin(), system.calls.end(), what) != system.calls.end();
@@ -142,7 +165,7 @@ TEST(ExecMacro, WinampWithoutPlayerGivesThePhraseAlone) {
     RecordingSystem system;
     system.winampRunning = c.running;
     system.row = c.row;
-    EXPECT_FALSE(ExecMacro("WINAMP", 6, &result, &params, system).error);
+    EXPECT_FALSE(ExecMacro("WINAMP", 6, &result, &params, system, CatchRaised).error);
     EXPECT_EQ(result.result, c.text);
   }
 }
@@ -167,9 +190,10 @@ TEST(ExecMacro, NamesMatchWholeAndCaseSensitive) {
   }
   FakeProvider result, params;
   RecordingSystem system;
-  EXPECT_FALSE(ExecMacro("RAMX", 3, &result, &params, system).error);  // length decides
+  EXPECT_FALSE(
+      ExecMacro("RAMX", 3, &result, &params, system, CatchRaised).error);  // length decides
   EXPECT_EQ(result.result, "256 MB");
-  EXPECT_FALSE(ExecMacro("RAM", -1, &result, &params, system).error);
+  EXPECT_FALSE(ExecMacro("RAM", -1, &result, &params, system, CatchRaised).error);
   EXPECT_EQ(result.result, "");
 }
 
@@ -228,8 +252,8 @@ TEST(ExecMacro, ReferencesTakenAndReleasedInOrder) {
   result.label = "result";
   params.label = "params";
   RecordingSystem system;
-  ExecMacro("RAM", 3, &result, &params, system);
-  ExecMacro("LYRIC", 5, &result, &params, system);  // fails: same order
+  ExecMacro("RAM", 3, &result, &params, system, CatchRaised);
+  ExecMacro("LYRIC", 5, &result, &params, system, CatchRaised);  // fails: same order
   const std::vector<std::string> once = {"AddRef result", "AddRef params", "Release result",
                                          "Release params"};
   std::vector<std::string> twice = once;
@@ -239,19 +263,20 @@ TEST(ExecMacro, ReferencesTakenAndReleasedInOrder) {
 
 TEST(ExecMacro, NullProvidersAreSkipped) {
   RecordingSystem system;
-  EXPECT_FALSE(ExecMacro("RAM", 3, nullptr, nullptr, system).error);
-  const auto failed = ExecMacro("LYRIC", 5, nullptr, nullptr, system);
+  EXPECT_FALSE(ExecMacro("RAM", 3, nullptr, nullptr, system, CatchRaised).error);
+  const auto failed = ExecMacro("LYRIC", 5, nullptr, nullptr, system, CatchRaised);
   ASSERT_TRUE(failed.error);
   EXPECT_EQ(*failed.error, "'' is not a valid integer value");
 }
 
-TEST(ExecMacro, HandlerFailureBecomesAnError) {
+TEST(ExecMacro, AllocationFailureEndsTheCallAsUnexpectedFailure) {
   FakeProvider result, params;
   RecordingSystem system;
   system.failPlaylist = true;
-  const auto outcome = ExecMacro("RAM", 3, &result, &params, system);
-  ASSERT_TRUE(outcome.error);
-  EXPECT_NE(outcome.error->find("playlist unreadable"), std::string::npos);
+  const auto outcome = ExecMacro("RAM", 3, &result, &params, system, CatchRaised);
+  EXPECT_TRUE(outcome.outOfMemory);
+  EXPECT_FALSE(outcome.error);
+  EXPECT_FALSE(outcome.providerException);
   EXPECT_EQ(result.setTextCalls, 0);
   EXPECT_EQ(result.references, 0);
   EXPECT_EQ(params.references, 0);
@@ -263,12 +288,12 @@ TEST(ExecMacro, ProviderExceptionPassesAfterTheProvidersAreReleased) {
     using FakeProvider::FakeProvider;
     bool fromGetText = true;
     std::int32_t TBP_STDCALL GetText(std::int32_t index, char* buffer, std::int32_t size) override {
-      if (fromGetText && buffer != nullptr) throw ProviderException{{0x0EEDFADE, 1, 1, {42}}};
+      if (fromGetText && buffer != nullptr) throw Raised{{0x0EEDFADE, 1, 1, {42}}};
       return FakeProvider::GetText(index, buffer, size);
     }
     std::int32_t TBP_STDCALL SetText(std::int32_t code, const char* text,
                                      std::int32_t length) override {
-      if (!fromGetText) throw ProviderException{{0x0EEDFADE, 0, 0, {}}};
+      if (!fromGetText) throw Raised{{0x0EEDFADE, 0, 0, {}}};
       return FakeProvider::SetText(code, text, length);
     }
   };
@@ -281,14 +306,13 @@ TEST(ExecMacro, ProviderExceptionPassesAfterTheProvidersAreReleased) {
     ThrowingProvider result, params(std::vector<std::string>{"2"});
     result.fromGetText = params.fromGetText = row.fromGetText;
     RecordingSystem system;
-    try {
-      ExecMacro(row.name, static_cast<std::int32_t>(std::string_view(row.name).size()), &result,
-                &params, system);
-      ADD_FAILURE() << row.name << ": the exception did not pass";
-    } catch (const ProviderException& passed) {
-      EXPECT_EQ(passed.raised.code, 0x0EEDFADEu);
-      EXPECT_EQ(passed.raised.flags, row.flags);
-    }
+    const auto outcome =
+        ExecMacro(row.name, static_cast<std::int32_t>(std::string_view(row.name).size()), &result,
+                  &params, system, CatchRaised);
+    ASSERT_TRUE(outcome.providerException) << row.name << ": the exception did not pass";
+    EXPECT_FALSE(outcome.error) << row.name;
+    EXPECT_EQ(outcome.providerException->code, 0x0EEDFADEu);
+    EXPECT_EQ(outcome.providerException->flags, row.flags);
     EXPECT_EQ(result.references, 0) << row.name;
     EXPECT_EQ(params.references, 0) << row.name;
     EXPECT_EQ(result.result, "") << row.name;
@@ -305,16 +329,16 @@ TEST(ExecMacro, ProviderExceptionFromAddRefOrReleaseGivesBackWhatWasTaken) {
     int addRefCalls = 0;  // raising ones included
     std::uint32_t TBP_STDCALL AddRef() override {
       ++addRefCalls;
-      if (std::string_view(raises) == "AddRef") throw ProviderException{{code, 1, 0, {}}};
+      if (std::string_view(raises) == "AddRef") throw Raised{{code, 1, 0, {}}};
       return FakeProvider::AddRef();
     }
     std::uint32_t TBP_STDCALL Release() override {
       const std::uint32_t left = FakeProvider::Release();
-      if (std::string_view(raises) == "Release") throw ProviderException{{code, 1, 0, {}}};
+      if (std::string_view(raises) == "Release") throw Raised{{code, 1, 0, {}}};
       return left;
     }
     std::int32_t TBP_STDCALL GetText(std::int32_t index, char* buffer, std::int32_t size) override {
-      if (std::string_view(raises) == "GetText") throw ProviderException{{code, 1, 0, {}}};
+      if (std::string_view(raises) == "GetText") throw Raised{{code, 1, 0, {}}};
       return FakeProvider::GetText(index, buffer, size);
     }
   };
@@ -340,12 +364,9 @@ TEST(ExecMacro, ProviderExceptionFromAddRefOrReleaseGivesBackWhatWasTaken) {
     result.raises = row.resultRaises;
     params.raises = row.paramsRaises;
     RecordingSystem system;
-    try {
-      ExecMacro("LYRIC", 5, &result, &params, system);
-      ADD_FAILURE() << row.what << ": the exception did not pass";
-    } catch (const ProviderException& passed) {
-      EXPECT_EQ(passed.raised.code, row.passed) << row.what;
-    }
+    const auto outcome = ExecMacro("LYRIC", 5, &result, &params, system, CatchRaised);
+    ASSERT_TRUE(outcome.providerException) << row.what << ": the exception did not pass";
+    EXPECT_EQ(outcome.providerException->code, row.passed) << row.what;
     EXPECT_EQ(result.references, 0) << row.what;
     EXPECT_EQ(params.references, 0) << row.what;
     EXPECT_EQ(params.addRefCalls, row.paramAddRefCalls) << row.what;
@@ -355,18 +376,18 @@ TEST(ExecMacro, ProviderExceptionFromAddRefOrReleaseGivesBackWhatWasTaken) {
 
 TEST(GetMacroParam, FollowsTheScratchBufferRules) {
   FakeProvider provider({"0123456789", "abcd", std::string("a\0b", 3)});
-  MacroParams params(&provider);
-  EXPECT_EQ(params.GetMacroParam(1), "0123456789");
-  EXPECT_EQ(params.GetMacroParam(2), "abcd");
-  EXPECT_EQ(params.GetMacroParam(3), std::string("a\0b", 3));  // zero bytes stay
-  EXPECT_EQ(params.GetMacroParam(0), "");
-  EXPECT_EQ(params.GetMacroParam(4), "");
+  MacroParams params(&provider, CatchRaised);
+  EXPECT_EQ(TextOf(params.GetMacroParam(1)), "0123456789");
+  EXPECT_EQ(TextOf(params.GetMacroParam(2)), "abcd");
+  EXPECT_EQ(TextOf(params.GetMacroParam(3)), std::string("a\0b", 3));  // zero bytes stay
+  EXPECT_EQ(TextOf(params.GetMacroParam(0)), "");
+  EXPECT_EQ(TextOf(params.GetMacroParam(4)), "");
   // A missing parameter reuses the scratch buffer with size 0.
   EXPECT_EQ(provider.log.back(), "GetText(3,buf,0)");
 
   FakeProvider fresh({"x"});
-  MacroParams first(&fresh);
-  EXPECT_EQ(first.GetMacroParam(2), "");
+  MacroParams first(&fresh, CatchRaised);
+  EXPECT_EQ(TextOf(first.GetMacroParam(2)), "");
   EXPECT_EQ(fresh.log.back(), "GetText(1,null,0)");  // nothing allocated yet: null address
 }
 
@@ -384,7 +405,8 @@ TEST(GetMacroParam, ToleratesProvidersThatMisreport) {
   };
   for (const auto& c : cases) {
     FakeProvider provider({"hello"}, c.mode);
-    EXPECT_EQ(MacroParams(&provider).GetMacroParam(1), c.param) << static_cast<int>(c.mode);
+    EXPECT_EQ(TextOf(MacroParams(&provider, CatchRaised).GetMacroParam(1)), c.param)
+        << static_cast<int>(c.mode);
   }
 }
 
@@ -392,7 +414,7 @@ TEST(GetMacroParam, AHugeReportedSizeEndsTheCallWithoutTakingTheMemory) {
   FakeProvider huge({"2"}, FakeProvider::Mode::ReportsHuge);
   FakeProvider result;
   RecordingSystem system;
-  const auto outcome = ExecMacro("LYRIC", 5, &result, &huge, system);
+  const auto outcome = ExecMacro("LYRIC", 5, &result, &huge, system, CatchRaised);
   ASSERT_TRUE(outcome.error);
   EXPECT_EQ(outcome.error->rfind("Unexpected failure in the plug-in", 0), 0u) << *outcome.error;
   EXPECT_EQ(result.setTextCalls, 0);

@@ -14,9 +14,11 @@ using namespace tbp;
 
 namespace {
 
-// Windows-1251 bytes of a UTF-8 text; throws when a character lacks a Windows-1251 byte.
+// Windows-1251 bytes of a UTF-8 text; a mark when a character lacks a Windows-1251 byte.
 std::string ToCp1251(std::string_view utf8) {
-  std::string bytes(Utf8ToCp1251(utf8.data(), utf8.size(), nullptr), '\0');
+  const std::size_t size = Utf8ToCp1251(utf8.data(), utf8.size(), nullptr);
+  if (size == kNotCp1251) return "<not Windows-1251>";
+  std::string bytes(size, '\0');
   Utf8ToCp1251(utf8.data(), utf8.size(), bytes.data());
   return bytes;
 }
@@ -199,4 +201,17 @@ TEST(InfoPage, ValueThatNamesNoLanguageGivesAnEmptyPage) {
     EXPECT_EQ(InfoPageTexts(language), nullptr);
     EXPECT_EQ(BuildInfoPageUtf8(language), "");
   }
+}
+
+TEST(Utf8ToCp1251, TextsWithoutWindows1251BytesGiveNoLength) {
+  const char* const cases[] = {
+      "\xF0\x9F\x98\x80",  // a four-byte sequence
+      "ab\xD0",            // cut after its lead byte
+      "\xD0\x41",          // a lead byte without its continuation
+      "\xE4\xB8\xAD",      // a character the code page lacks
+  };
+  for (const char* utf8 : cases) {
+    EXPECT_EQ(Utf8ToCp1251(utf8, std::string_view(utf8).size(), nullptr), kNotCp1251) << utf8;
+  }
+  EXPECT_EQ(ToCp1251("\xD0\x96"), "\xC6");  // Ж
 }
