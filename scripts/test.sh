@@ -24,8 +24,10 @@ for prefix in "${prefixes[@]}"; do rm -rf "$prefix" "$prefix.lock"; done
 . scripts/display.sh
 pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  # Lanes still running (the script stopped early): their commands, then the lanes themselves.
+  # Only the lanes are waited for: the display's server is a child too, and runs until stopped.
+  for pid in "${pids[@]}"; do pkill -TERM -P "$pid" 2>/dev/null || true; kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   for prefix in "${prefixes[@]}"; do WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true; done
   display_stop
 }
