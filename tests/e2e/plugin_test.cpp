@@ -219,9 +219,17 @@ struct BoxAnswerer {
   bool noticeShown = false;
   std::string noticeText;
 
+  // A box counts once it is shown with its text: the dialog shows itself only after its
+  // initialisation, so neither the text read nor the answer reaches a box still being made
+  // (on a loaded machine FindWindow can see it before that). At most 30 s.
   static HWND WaitForBox(const char* caption) {
-    for (int i = 0; i < 400; ++i) {
-      if (HWND box = FindWindowA("#32770", caption)) return box;
+    for (int i = 0; i < 1200; ++i) {
+      HWND box = FindWindowA("#32770", caption);
+      char first[2] = {};
+      if (box != nullptr && IsWindowVisible(box) &&
+          GetDlgItemTextA(box, 0xFFFF, first, sizeof first) > 0) {
+        return box;
+      }
       Sleep(25);
     }
     return nullptr;
@@ -284,7 +292,7 @@ TEST(Setup, AnswersStoreTheLanguage) {
     BoxAnswerer answerer{row.action, {}, {}, false, {}};
     HANDLE thread = CreateThread(nullptr, 0, BoxAnswerer::Run, &answerer, 0, nullptr);
     const auto error = plugin.Setup();
-    WaitForSingleObject(thread, 20000);
+    WaitForSingleObject(thread, 70000);
     CloseHandle(thread);
     EXPECT_FALSE(error);
     EXPECT_EQ(answerer.questionText, tbp::kSetupQuestionText);
@@ -377,7 +385,7 @@ TEST(Setup, FailedRegistryWriteReachesTheHost) {
     // The notice box is not shown after a failed write: stop the answerer's wait for it.
     TerminateThread(thread, 0);
   }
-  WaitForSingleObject(thread, 20000);
+  WaitForSingleObject(thread, 70000);
   CloseHandle(thread);
   SetKeyAccess(kLanguageKeyPath, KEY_ALL_ACCESS);
   const auto stored = ReadRegistryString(HKEY_CURRENT_USER, kLanguageKeyPath, kLanguageValueName);
