@@ -312,15 +312,21 @@ fakeamp --close >/dev/null 2>&1
 checked plugin
 
 # Setup with a display: the question box comes up and is answered (Escape: Cancel, English),
-# then the notice box (Return: OK).
+# then the notice box (Return: OK). A key that reaches a box still being made is lost, so the
+# key is sent again until the box is gone; each box at most 30 s, the whole setup at most 90 s.
 answer_box() {
-  local id=""
-  for _ in $(seq 300); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && break
-    sleep 0.1
+  local id="" seen=""
+  for _ in $(seq 150); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then
+      seen=1
+      xdotool key --window "$id" "$2" 2>/dev/null
+    elif [ -n "$seen" ]; then
+      return 0
+    fi
+    sleep 0.2
   done
-  [ -n "$id" ] && xdotool key --window "$id" "$2" 2>/dev/null
+  return 1
 }
 if [ "$bits" != 64 ]; then
   :  # the same code as the 64-bit build's
@@ -331,6 +337,15 @@ else
   setup_pid=$!
   answer_box Settings Escape || echo "tools_cli.sh: setup: no question box" >&2
   answer_box Information Return || echo "tools_cli.sh: setup: no notice box" >&2
+  for _ in $(seq 900); do
+    kill -0 "$setup_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$setup_pid" 2>/dev/null; then
+    echo "tools_cli.sh: setup with a display did not end within 90 s" >&2
+    pkill -P "$setup_pid" 2>/dev/null
+    kill "$setup_pid" 2>/dev/null
+  fi
   wait "$setup_pid"
   setup_status=$?
   if [ "$setup_status" != 0 ] || [ -s "$work/setup.err" ]; then
