@@ -36,6 +36,13 @@ nodisplay() { "${bare_wine[@]}" "$@"; }
 wine_exe() { "${wine_run[@]}" "$@"; }
 
 work=$(mktemp -d)
+# An X display of its own: the setup rows find the setup's boxes with xdotool, which sees every
+# window of a display, and must never answer the boxes of a suite running beside this script.
+# shellcheck source=scripts/display.sh
+. "$TBP_SOURCE_DIR/scripts/display.sh"
+unset DISPLAY
+display_start "$work/xvfb.log" || fail "no X display of its own"
+disown "$display_xvfb_pid"  # neither a row's slot nor waited for by the rows' waits
 player_win="Z:${work//\//\\}"
 failures=0
 rows=0
@@ -52,6 +59,7 @@ finish() {
     "${wine_run[@]}" reg delete "$language_key" /v OVPluginLanguage /f \
       >/dev/null 2>&1
   fi
+  display_stop
   rm -rf "$work"
 }
 trap finish EXIT
