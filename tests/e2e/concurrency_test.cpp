@@ -42,29 +42,6 @@ struct ConcurrentCall {
   std::string error = {};
 };
 
-// A thread running a function, joined when the object goes.
-class Thread {
- public:
-  explicit Thread(std::function<void()> body) : body_(std::move(body)) {
-    handle_ = CreateThread(nullptr, 0, &Thread::Run, this, 0, nullptr);
-    if (handle_ == nullptr) throw std::runtime_error("cannot start a thread");
-  }
-  ~Thread() {
-    WaitForSingleObject(handle_, INFINITE);
-    CloseHandle(handle_);
-  }
-  Thread(const Thread&) = delete;
-  Thread& operator=(const Thread&) = delete;
-
- private:
-  static DWORD WINAPI Run(void* self) {
-    static_cast<Thread*>(self)->body_();
-    return 0;
-  }
-  std::function<void()> body_;
-  HANDLE handle_ = nullptr;
-};
-
 }  // namespace
 
 TEST(Concurrent, ThreadsCallingAtOnceGetTheirOwnAnswers) {

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,32 @@ using namespace tbp::testkit;
 // Where the plug-in keeps its language.
 using tbp::kLanguageKeyPath;
 using tbp::kLanguageValueName;
+
+// A thread running `body`, joined when the object goes (at most joinMs).
+class Thread {
+ public:
+  explicit Thread(std::function<void()> body, DWORD joinMs = INFINITE)
+      : body_(std::move(body)), joinMs_(joinMs) {
+    handle_ = CreateThread(nullptr, 0, &Thread::Run, this, 0, nullptr);
+    if (handle_ == nullptr) throw std::runtime_error("cannot start a thread");
+  }
+  ~Thread() {
+    WaitForSingleObject(handle_, joinMs_);
+    CloseHandle(handle_);
+  }
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+  HANDLE handle() const { return handle_; }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    static_cast<Thread*>(self)->body_();
+    return 0;
+  }
+  std::function<void()> body_;
+  DWORD joinMs_;
+  HANDLE handle_ = nullptr;
+};
 
 // Checks of macro answers whose exact text depends on the machine.
 inline bool AllDigits(const std::string& text) {

@@ -52,30 +52,6 @@ class PrivatePlugin {
   std::unique_ptr<PluginLibrary> library_;  // unloaded before the folder goes
 };
 
-// A thread running `body`; joined (10 s at most) when the object goes.
-class Thread {
- public:
-  explicit Thread(std::function<void()> body) : body_(std::move(body)) {
-    handle_ = CreateThread(nullptr, 0, &Thread::Run, this, 0, nullptr);
-    if (handle_ == nullptr) throw std::runtime_error("cannot start a thread");
-  }
-  ~Thread() {
-    WaitForSingleObject(handle_, 10000);
-    CloseHandle(handle_);
-  }
-  Thread(const Thread&) = delete;
-  Thread& operator=(const Thread&) = delete;
-  HANDLE handle() const { return handle_; }
-
- private:
-  static DWORD WINAPI Run(void* self) {
-    static_cast<Thread*>(self)->body_();
-    return 0;
-  }
-  std::function<void()> body_;
-  HANDLE handle_ = nullptr;
-};
-
 // Waits until `holds` (10 s at most); whether it came to hold.
 bool WaitUntil(const std::function<bool()>& holds) {
   const DWORD start = GetTickCount();
@@ -125,7 +101,7 @@ TEST(PriorityRaise, ThreadKilledWhileMeasuringLeavesTheClassRaisedNoLonger) {
     PrivatePlugin plugin;
     plugin->Initialize();
     {
-      Thread measuring([&] { plugin->Exec("CPU_FQ", {}); });
+      Thread measuring([&] { plugin->Exec("CPU_FQ", {}); }, 10000);
       ASSERT_TRUE(IsMeasuring(measuring.handle()));
       ASSERT_EQ(GetPriorityClass(GetCurrentProcess()), DWORD{REALTIME_PRIORITY_CLASS});
       ASSERT_TRUE(TerminateThread(measuring.handle(), 1));
@@ -163,7 +139,7 @@ TEST(PriorityRaise, ClassTheHostSetsWhileMeasuringStays) {
   plugin->Initialize();
   TMacroOutcome outcome;
   {
-    Thread measuring([&] { outcome = plugin->Exec("CPU_FQ", {}); });
+    Thread measuring([&] { outcome = plugin->Exec("CPU_FQ", {}); }, 10000);
     ASSERT_TRUE(IsMeasuring(measuring.handle()));
     ASSERT_TRUE(SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS));
     ASSERT_EQ(WaitForSingleObject(measuring.handle(), kWatchdogMs), WAIT_OBJECT_0);
