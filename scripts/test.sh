@@ -15,7 +15,7 @@ scripts/install-deps.sh
 # shellcheck source=scripts/bitness.sh
 . scripts/bitness.sh
 
-# Fresh private Wine prefixes for this run, and one X display for their windows.
+# Fresh private Wine prefixes for this run, and an X display for the steps outside the Wine lanes.
 export TBP_WINEPREFIX="$root/build/wineprefix-test" TBP_WINEPREFIX64="$root/build/wineprefix64-test"
 # (The tools' command-line test uses a prefix of its own beside each: <prefix>-tools.)
 prefixes=("$TBP_WINEPREFIX" "$TBP_WINEPREFIX64" "$TBP_WINEPREFIX-tools" "$TBP_WINEPREFIX64-tools")
@@ -65,11 +65,18 @@ build() {  # PRESET [TARGET]: builds a tree; its log is shown only when the buil
 suite() {  # PRESET: builds the tree, then runs its suite in the background
   build "$1" || exit 1
   echo "test.sh: the $1 suite starts ($(elapsed))"
-  if [ "$1" = win32 ]; then
-    (env "${win32_env[@]}" ctest --preset win32 "${win32_filter[@]}" >"$(lane_log win32)" 2>&1)&
-  else
-    (ctest --preset "$1" >"$(lane_log "$1")" 2>&1)&
-  fi
+  local run=(ctest --preset "$1")
+  [ "$1" = win32 ] && run=(env "${win32_env[@]}" ctest --preset win32 "${win32_filter[@]}")
+  # Each Wine lane has an X display of its own: a test that looks for windows at the X level
+  # never sees the other lane's. (Stopping the lane stops its display: both are its children.)
+  (
+    unset DISPLAY
+    display_start "$root/build/xvfb-$1.log" || exit 1
+    status=0
+    "${run[@]}" || status=$?
+    display_stop
+    exit "$status"
+  ) >"$(lane_log "$1")" 2>&1 &
   pids+=($!)
 }
 native_lane() {
