@@ -1,5 +1,6 @@
 // Files per second when reading the title of every file of a tagged MP3 corpus: TID3v2, TagLib
-// (when built with it), and a floor of open + 20-byte read + close. Prints the ratios at the end.
+// (when built with it), and a floor of open + 20-byte read + close. Prints the system calls per
+// title first and the ratios at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -53,10 +54,52 @@ const std::vector<CorpusFile>& Corpus() {
   return files;
 }
 
-std::string OurTitle(const std::string& path) {
+std::string OurTitle(const std::string& path, const tbp::FileOpener& open = tbp::OpenReadOnlyFile) {
   tbp::TID3v2 tag;
-  tag.ReadTag(path);
+  tag.ReadTag(path, open);
   return tag.Title;
+}
+
+// What the reader asks of the platform's files. A platform file makes one system call to open,
+// one per read, one for its size when first asked, and one to close.
+struct FileCalls {
+  std::size_t files = 0;
+  std::size_t reads = 0;
+  std::size_t sizes = 0;
+};
+
+class CountedFile final : public tbp::IReadOnlyFile {
+ public:
+  CountedFile(std::unique_ptr<tbp::IReadOnlyFile> file, FileCalls& calls)
+      : file_(std::move(file)), calls_(calls) {}
+
+  std::uint64_t Size() override {
+    if (!sizeAsked_) ++calls_.sizes;
+    sizeAsked_ = true;
+    return file_->Size();
+  }
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    ++calls_.reads;
+    return file_->ReadAt(offset, buffer);
+  }
+
+ private:
+  std::unique_ptr<tbp::IReadOnlyFile> file_;
+  FileCalls& calls_;
+  bool sizeAsked_ = false;
+};
+
+// Reads every title once through counted files.
+FileCalls CountFileCalls(const std::vector<CorpusFile>& files) {
+  FileCalls calls;
+  const tbp::FileOpener open = [&](std::string_view name) -> std::unique_ptr<tbp::IReadOnlyFile> {
+    auto file = tbp::OpenReadOnlyFile(name);
+    if (!file) return nullptr;
+    ++calls.files;
+    return std::make_unique<CountedFile>(std::move(file), calls);
+  };
+  for (const CorpusFile& file : files) OurTitle(file.path, open);
+  return calls;
 }
 
 #ifdef TBP_HAVE_TAGLIB
@@ -94,7 +137,7 @@ void BM_Floor_OpenRead20Close(benchmark::State& state) {
 }
 
 void BM_TID3v2_Title(benchmark::State& state) {
-  ReadTitles(state, OurTitle);
+  ReadTitles(state, [](const std::string& path) { return OurTitle(path); });
 }
 
 #ifdef TBP_HAVE_TAGLIB
@@ -130,6 +173,13 @@ int main(int argc, char** argv) {
 #endif
   }
   std::printf("%zu files, %zu wrong titles\n", files.size(), wrong);
+  const FileCalls calls = CountFileCalls(files);
+  const double perFile = 1.0 / static_cast<double>(calls.files);
+  std::printf(
+      "system calls per title: TID3v2 %.2f (open, %.2f reads, %.2f size queries, close), floor 3 "
+      "(open, read, close)\n",
+      2 + static_cast<double>(calls.reads + calls.sizes) * perFile,
+      static_cast<double>(calls.reads) * perFile, static_cast<double>(calls.sizes) * perFile);
 #ifndef TBP_HAVE_TAGLIB
   std::printf("TagLib not found: its benchmark is skipped\n");
 #endif

@@ -11,14 +11,14 @@ namespace tbp {
 namespace {
 
 // The element table in index order: the name, the version-1 answer (none for elements that
-// version 1 lacks) and the version-2 answer. Any other name has index UnknownTagElement.
+// version 1 lacks) and the version-2 answer. Any other name has index kUnknownTagElement.
 struct TTagElement {
   std::string_view name;
   std::string (*v1)(const TID3v1&);
   std::string (*v2)(const TID3v2&);
 };
 
-constexpr TTagElement TagElements[] = {
+constexpr TTagElement kTagElements[] = {
     {"TRACKNO", [](const TID3v1& t) { return DecimalText(t.Track); },
      [](const TID3v2& t) { return DecimalText(t.Track); }},
     {"TITLE", [](const TID3v1& t) { return t.Title; }, [](const TID3v2& t) { return t.Title; }},
@@ -35,16 +35,16 @@ constexpr TTagElement TagElements[] = {
     {"URL", nullptr, [](const TID3v2& t) { return t.URL; }},
     {"ENCODEDBY", nullptr, [](const TID3v2& t) { return t.EncodedBy; }},
 };
-static_assert(std::size(TagElements) == UnknownTagElement);
+static_assert(std::size(kTagElements) == kUnknownTagElement);
 
 }  // namespace
 
 int TagElementIndex(std::string_view element) {
   const std::string upper = UpperAscii(element);
-  for (int index = 0; index < UnknownTagElement; ++index) {
-    if (TagElements[index].name == upper) return index;
+  for (int index = 0; index < kUnknownTagElement; ++index) {
+    if (kTagElements[index].name == upper) return index;
   }
-  return UnknownTagElement;
+  return kUnknownTagElement;
 }
 
 std::string GetTagElement(std::int32_t version, std::string_view element, std::string_view track,
@@ -57,7 +57,7 @@ std::string GetTagElement(std::int32_t version, std::string_view element, std::s
     if (auto entryPath = getPlaylistFileName(*position)) path = std::move(*entryPath);
   }
   const int index = TagElementIndex(element);
-  const TTagElement* const row = index < UnknownTagElement ? &TagElements[index] : nullptr;
+  const TTagElement* const row = index < kUnknownTagElement ? &kTagElements[index] : nullptr;
 
   // Version first, then the file, then the element.
   if (version == 1) {

@@ -23,7 +23,7 @@ inline constexpr std::string_view kTagV1ElementFailure =
 inline constexpr std::string_view kTagV2ElementFailure = "Invalid Tag Parameter";
 
 // The index of every element name that is not in the table.
-inline constexpr int UnknownTagElement = 12;
+inline constexpr int kUnknownTagElement = 12;
 
 // 0 to 12: the index of the element name in the table (TRACKNO, TITLE, ARTIST, ALBUM, YEAR,
 // GENRE, COMMENT, COMPOSER, ORIGARTIST, COPYRIGHT, URL, ENCODEDBY), compared after upper-casing

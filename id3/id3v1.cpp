@@ -39,17 +39,17 @@ static_assert(NoEmptyGenreName() && GenreNames[0] == "Blues" && GenreNames[147] 
 namespace {
 
 // Block layout: offsets and widths of the fields.
-constexpr std::size_t TitleOffset = 3;
-constexpr std::size_t ArtistOffset = 33;
-constexpr std::size_t AlbumOffset = 63;
-constexpr std::size_t YearOffset = 93;
-constexpr std::size_t CommentOffset = 97;
-constexpr std::size_t CommentEndOffset = 125;  // zero byte (or space) ending a 1.1 comment
-constexpr std::size_t TrackOffset = 126;
-constexpr std::size_t GenreOffset = 127;
-constexpr std::size_t TextWidth = 30;
-constexpr std::size_t YearWidth = 4;
-constexpr std::size_t V11CommentWidth = 28;
+constexpr std::size_t kTitleOffset = 3;
+constexpr std::size_t kArtistOffset = 33;
+constexpr std::size_t kAlbumOffset = 63;
+constexpr std::size_t kYearOffset = 93;
+constexpr std::size_t kCommentOffset = 97;
+constexpr std::size_t kCommentEndOffset = 125;  // zero byte (or space) ending a 1.1 comment
+constexpr std::size_t kTrackOffset = 126;
+constexpr std::size_t kGenreOffset = 127;
+constexpr std::size_t kTextWidth = 30;
+constexpr std::size_t kYearWidth = 4;
+constexpr std::size_t kV11CommentWidth = 28;
 
 // The field's bytes less the trailing bytes of value 32 or less; inner zero bytes stay.
 std::string Field(const TV1Block& block, std::size_t offset, std::size_t width) {
@@ -59,15 +59,17 @@ std::string Field(const TV1Block& block, std::size_t offset, std::size_t width) 
 
 }  // namespace
 
-bool ReadV1Block(std::string_view fileName, TV1Block& block, const FileOpener& open) {
+std::optional<TV1Block> ReadV1Block(std::string_view fileName, const FileOpener& open) {
   const std::unique_ptr<IReadOnlyFile> file = open(fileName);
-  if (!file || file->Size() < V1BlockSize) return false;
-  return file->ReadAt(file->Size() - V1BlockSize, block) == V1BlockSize;
+  if (!file || file->Size() < kV1BlockSize) return std::nullopt;
+  TV1Block block;
+  if (file->ReadAt(file->Size() - kV1BlockSize, block) != kV1BlockSize) return std::nullopt;
+  return block;
 }
 
 std::uint8_t V1Revision(const TV1Block& block) {
-  const std::uint8_t end = block[CommentEndOffset];
-  const std::uint8_t track = block[TrackOffset];
+  const std::uint8_t end = block[kCommentEndOffset];
+  const std::uint8_t track = block[kTrackOffset];
   // Wider than the 1.1 convention: a space before a non-space byte also marks a track byte.
   if ((end == 0 && track != 0) || (end == ' ' && track != ' ')) return 2;
   return 1;
@@ -75,23 +77,24 @@ std::uint8_t V1Revision(const TV1Block& block) {
 
 bool TID3v1::ReadTag(std::string_view fileName, const FileOpener& open) {
   Clear();
-  TV1Block block;
-  if (!ReadV1Block(fileName, block, open)) return false;
+  const std::optional<TV1Block> read = ReadV1Block(fileName, open);
+  if (!read) return false;
+  const TV1Block& block = *read;
   if (block[0] != 'T' || block[1] != 'A' || block[2] != 'G') return true;
 
   HasTag = true;
   Revision = V1Revision(block);
-  Title = Field(block, TitleOffset, TextWidth);
-  Artist = Field(block, ArtistOffset, TextWidth);
-  Album = Field(block, AlbumOffset, TextWidth);
-  Year = Field(block, YearOffset, YearWidth);
+  Title = Field(block, kTitleOffset, kTextWidth);
+  Artist = Field(block, kArtistOffset, kTextWidth);
+  Album = Field(block, kAlbumOffset, kTextWidth);
+  Year = Field(block, kYearOffset, kYearWidth);
   if (Revision == 1) {
-    Comment = Field(block, CommentOffset, TextWidth);
+    Comment = Field(block, kCommentOffset, kTextWidth);
   } else {
-    Comment = Field(block, CommentOffset, V11CommentWidth);
-    Track = block[TrackOffset];
+    Comment = Field(block, kCommentOffset, kV11CommentWidth);
+    Track = block[kTrackOffset];
   }
-  GenreCode = block[GenreOffset];
+  GenreCode = block[kGenreOffset];
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,16 +12,16 @@
 
 namespace tbp {
 
-inline constexpr std::size_t V1BlockSize = 128;
-using TV1Block = std::array<std::uint8_t, V1BlockSize>;
+inline constexpr std::size_t kV1BlockSize = 128;
+using TV1Block = std::array<std::uint8_t, kV1BlockSize>;
 
 // Genre names by genre number 0 to 147: the ID3v1 list followed by Winamp's extension.
 extern const std::array<std::string_view, 148> GenreNames;
 
-// Reads the file's last 128 bytes. False when the file cannot be opened or is shorter than
-// 128 bytes, or on a short read.
-bool ReadV1Block(std::string_view fileName, TV1Block& block,
-                 const FileOpener& open = OpenReadOnlyFile);
+// The file's last 128 bytes; none when the file cannot be opened or is shorter than 128 bytes,
+// or on a short read.
+std::optional<TV1Block> ReadV1Block(std::string_view fileName,
+                                    const FileOpener& open = OpenReadOnlyFile);
 
 // 2 for the 1.1 layout (28-byte comment and a track byte), otherwise 1.
 std::uint8_t V1Revision(const TV1Block& block);
@@ -40,7 +41,7 @@ class TID3v1 {
   void Clear() { *this = TID3v1(); }
 
   // Clears the object and reads the named file's tag. False only when the file cannot be read;
-  // true with HasTag false for a readable file without a tag. Never throws for a file problem.
+  // true with HasTag false for a readable file without a tag.
   bool ReadTag(std::string_view fileName, const FileOpener& open = OpenReadOnlyFile);
 
   // The name of GenreCode, or the empty text for 148 and above.

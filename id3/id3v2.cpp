@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "common/text.hpp"
 
@@ -26,7 +25,14 @@ enum TSlot : std::size_t {
 };
 
 // COMM data starts with the encoding byte and a three-byte language code, which are dropped.
-constexpr std::size_t CommentSkip = 4;
+constexpr std::size_t kCommentSkip = 4;
+
+// The size the tag's header claims, header included, from the size bytes at full byte value.
+std::int32_t ClaimedTagSize(const TagInfo& tag) {
+  const auto& b = tag.SizeBytes;
+  return b[0] * (1 << 21) + b[1] * (1 << 14) + b[2] * (1 << 7) + b[3] +
+         static_cast<std::int32_t>(kV2HeaderSize);
+}
 
 // Trimming for frame data: the zero fill behind short data is passed over eight bytes at a time
 // before the byte-wise trim.
@@ -44,45 +50,40 @@ std::string TrimFilled(std::string_view slot) {
 
 }  // namespace
 
-bool ReadV2Header(IReadOnlyFile& file, TagInfo& tag) {
-  std::array<std::uint8_t, V2HeaderSize> header{};
-  const std::size_t got = file.ReadAt(0, header);
+std::optional<TagInfo> ReadV2Header(IReadOnlyFile& file) {
+  std::array<std::uint8_t, kV2HeaderSize> header{};
+  if (file.ReadAt(0, header) != kV2HeaderSize) return std::nullopt;
+  TagInfo tag;
   std::copy_n(header.begin(), 3, tag.ID.begin());
   tag.MajorVersion = header[3];
   tag.MinorVersion = header[4];
   tag.Flags = header[5];
   std::copy_n(header.begin() + 6, 4, tag.SizeBytes.begin());
-  // Files of 2 GiB and more are counted as 2 GiB - 1 bytes, far above any tag size.
-  tag.FileSize = static_cast<std::int32_t>(
-      std::min<std::uint64_t>(file.Size(), std::numeric_limits<std::int32_t>::max()));
-  return got == V2HeaderSize;
-}
-
-bool ReadV2Header(std::string_view fileName, TagInfo& tag, const FileOpener& open) {
-  const std::unique_ptr<IReadOnlyFile> file = open(fileName);
-  return file && ReadV2Header(*file, tag);
+  // Beyond the claimed size only "more than that" matters, so the file's size is asked only
+  // when the bytes already read do not reach that far. The claim stays below 2^30.
+  tag.FileSize =
+      static_cast<std::int32_t>(file.SizeUpTo(static_cast<std::uint64_t>(ClaimedTagSize(tag))));
+  return tag;
 }
 
 std::int32_t V2TagSize(const TagInfo& tag) {
-  const auto& b = tag.SizeBytes;
-  const std::int32_t size = b[0] * (1 << 21) + b[1] * (1 << 14) + b[2] * (1 << 7) + b[3] +
-                            static_cast<std::int32_t>(V2HeaderSize);
+  const std::int32_t size = ClaimedTagSize(tag);
   return size > tag.FileSize ? 0 : size;
 }
 
 void WalkV2Frames(IReadOnlyFile& file, TagInfo& tag) {
   const auto tagSize = static_cast<std::uint64_t>(std::max(V2TagSize(tag), 0));
-  const std::uint64_t fileSize = file.Size();
-  std::array<std::uint8_t, V2FrameHeaderSize> header;
-  std::array<std::uint8_t, V2FrameDataSize> data;
-  // Positions only ever grow: a frame size adds at most 2^32 - 1 to a 64-bit position.
-  std::uint64_t position = V2HeaderSize;
-  while (position < tagSize && position < fileSize) {
+  std::array<std::uint8_t, kV2FrameHeaderSize> header;
+  std::array<std::uint8_t, kV2FrameDataSize> data;
+  // Positions only ever grow: a frame size adds at most 2^32 - 1 to a 64-bit position. A read
+  // past the file's end comes back short and ends the walk.
+  std::uint64_t position = kV2HeaderSize;
+  while (position < tagSize) {
     data.fill(0);
     if (file.ReadAt(position, header) != header.size()) return;
     // Anything but an uppercase letter ends the walk, such as the zero fill after the last frame.
     if (header[0] < 'A' || header[0] > 'Z') return;
-    const std::uint64_t dataStart = position + V2FrameHeaderSize;
+    const std::uint64_t dataStart = position + kV2FrameHeaderSize;
     const std::uint32_t size = BigEndian32(std::span(header).subspan<4, 4>());
     const std::size_t wanted = std::min<std::size_t>(size, data.size());
     if (file.ReadAt(dataStart, std::span(data).first(wanted)) != wanted) return;
@@ -90,13 +91,6 @@ void WalkV2Frames(IReadOnlyFile& file, TagInfo& tag) {
                std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), tag);
     position = dataStart + size;
   }
-}
-
-void WalkV2Frames(std::string_view fileName, TagInfo& tag, const FileOpener& open) {
-  const std::unique_ptr<IReadOnlyFile> file = open(fileName);
-  if (!file) return;
-  WindowedFile windowed(*file);
-  WalkV2Frames(windowed, tag);
 }
 
 void StoreFrame(std::string_view frameID, std::string_view data, TagInfo& tag) {
@@ -129,8 +123,9 @@ bool TID3v2::ReadTag(std::string_view fileName, const FileOpener& open) {
   if (!opened) return false;
   // The header, frame headers and short frame data lie close together: one window reads them.
   WindowedFile file(*opened);
-  TagInfo tag;
-  if (!ReadV2Header(file, tag)) return false;
+  std::optional<TagInfo> header = ReadV2Header(file);
+  if (!header) return false;
+  TagInfo& tag = *header;
   if (std::string_view(tag.ID.data(), tag.ID.size()) != "ID3") return true;
 
   HasTag = true;
@@ -147,7 +142,8 @@ bool TID3v2::ReadTag(std::string_view fileName, const FileOpener& open) {
   Year = TrimFilled(frames[YearSlot]);
   Genre = GenreFromText(frames[GenreSlot]);
   const std::string_view comment = frames[CommentSlot];
-  Comment = comment.size() > CommentSkip ? TrimFilled(comment.substr(CommentSkip)) : std::string();
+  Comment =
+      comment.size() > kCommentSkip ? TrimFilled(comment.substr(kCommentSkip)) : std::string();
   Composer = TrimFilled(frames[ComposerSlot]);
   OrigArtist = TrimFilled(frames[OrigArtistSlot]);
   Copyright = TrimFilled(frames[CopyrightSlot]);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,10 +13,10 @@
 
 namespace tbp {
 
-inline constexpr std::size_t V2HeaderSize = 10;
-inline constexpr std::size_t V2FrameHeaderSize = 10;
+inline constexpr std::size_t kV2HeaderSize = 10;
+inline constexpr std::size_t kV2FrameHeaderSize = 10;
 // Bytes of a frame's data that are read and stored; the rest of the frame is passed over.
-inline constexpr std::size_t V2FrameDataSize = 250;
+inline constexpr std::size_t kV2FrameDataSize = 250;
 
 // The frames that are stored, by slot: slot N is index N - 1 here and in TagInfo::Frames.
 inline constexpr std::array<std::string_view, 12> V2FrameIDs = {
@@ -28,27 +29,25 @@ struct TagInfo {
   std::uint8_t MinorVersion = 0;
   std::uint8_t Flags = 0;
   std::array<std::uint8_t, 4> SizeBytes{};
+  // The file's size, counted only up to the size the tag claims (what lies beyond is never
+  // needed) and at most 2 GiB - 1.
   std::int32_t FileSize = 0;
   // The last frame seen with each ID: its first data bytes zero-filled to exactly
-  // V2FrameDataSize bytes, or the empty text when no such frame was seen.
+  // kV2FrameDataSize bytes, or the empty text when no such frame was seen.
   std::array<std::string, V2FrameIDs.size()> Frames;
 };
 
-// Reads the file's first ten bytes into the header fields and notes the file's size. False when
-// the file cannot be opened or has fewer than ten bytes.
-bool ReadV2Header(std::string_view fileName, TagInfo& tag,
-                  const FileOpener& open = OpenReadOnlyFile);
-bool ReadV2Header(IReadOnlyFile& file, TagInfo& tag);
+// The header fields from the file's first ten bytes, and the file's size; none when the file
+// has fewer than ten bytes.
+std::optional<TagInfo> ReadV2Header(IReadOnlyFile& file);
 
 // The whole tag's size, header included, from the size bytes taken at their full byte value
 // (bit 7 is not masked off); 0 when that is more than the file has.
 std::int32_t V2TagSize(const TagInfo& tag);
 
 // Stores the frames of the tag into tag.Frames. Ends silently on any failure, keeping what was
-// stored until then. Reads at most V2FrameDataSize bytes of any frame's data and moves over the
+// stored until then. Reads at most kV2FrameDataSize bytes of any frame's data and moves over the
 // rest, so large frames (pictures) and padding cost no more than small ones.
-void WalkV2Frames(std::string_view fileName, TagInfo& tag,
-                  const FileOpener& open = OpenReadOnlyFile);
 void WalkV2Frames(IReadOnlyFile& file, TagInfo& tag);
 
 // Puts data into the slot of frameID when it is one of V2FrameIDs; other frames are dropped.
@@ -83,8 +82,8 @@ class TID3v2 {
   void Clear() { *this = TID3v2(); }
 
   // Clears the object and reads the named file's tag. False only when the file's first ten
-  // bytes cannot be read. Never throws for a file problem. The file is opened once for the
-  // header and the frames.
+  // bytes cannot be read. The file is opened once for the header and the frames, and most
+  // files' tags take a single read.
   bool ReadTag(std::string_view fileName, const FileOpener& open = OpenReadOnlyFile);
 };
 

@@ -19,4 +19,9 @@ std::size_t WindowedFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> b
   return count;
 }
 
+std::uint64_t WindowedFile::SizeUpTo(std::uint64_t limit) {
+  if (windowLength_ > 0 && windowStart_ + windowLength_ >= limit) return limit;
+  return std::min(Size(), limit);
+}
+
 }  // namespace tbp

@@ -2,6 +2,7 @@
 // programs keep full read and write access to it; it is closed when the object is destroyed.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,37 +17,47 @@ class IReadOnlyFile {
  public:
   virtual ~IReadOnlyFile() = default;
 
-  // Size of the file in bytes, taken when it was opened.
-  virtual std::uint64_t Size() const = 0;
+  // Size of the file in bytes. A platform file asks the system on the first call only, so a
+  // reader that never needs the size pays nothing for it.
+  virtual std::uint64_t Size() = 0;
 
   // Reads up to buffer.size() bytes starting at offset and returns how many were read; fewer
-  // than asked only at the end of the file or on a read error. Never reads outside the file.
+  // than asked only at the end of the file or on a read error. Never reads outside the file. A
+  // platform file makes one read call of the system for it.
   virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) = 0;
+
+  // The smaller of the file's size and limit, for a reader that only needs to know whether the
+  // file holds limit bytes.
+  virtual std::uint64_t SizeUpTo(std::uint64_t limit) { return std::min(Size(), limit); }
 };
 
 // Opens the named file, or returns nullptr when it cannot be opened (missing, not accessible,
-// not a plain file, empty name).
+// empty name; in the DLL also anything but a file on a disk, such as a pipe or a device, whose
+// reads could wait for ever).
 using FileOpener = std::function<std::unique_ptr<IReadOnlyFile>(std::string_view fileName)>;
 
 // The platform's opener (POSIX natively, Win32 in the DLL).
 std::unique_ptr<IReadOnlyFile> OpenReadOnlyFile(std::string_view fileName);
 
-// Serves small reads from one window of up to WindowSize bytes fetched from another file, so a
+// Serves small reads from one window of up to kWindowSize bytes fetched from another file, so a
 // run of nearby small reads (a tag header, frame headers, short frame data) costs one read of the
-// underlying file. A read outside the window fetches a new window starting at that read; reads
-// larger than the window go straight through.
+// underlying file: the first window holds the whole tag of most files. A read outside the window
+// fetches a new window starting at that read; reads larger than the window go straight through.
 class WindowedFile final : public IReadOnlyFile {
  public:
-  static constexpr std::size_t WindowSize = 512;
+  static constexpr std::size_t kWindowSize = 4096;
 
   explicit WindowedFile(IReadOnlyFile& file) : file_(file) {}
 
-  std::uint64_t Size() const override { return file_.Size(); }
+  std::uint64_t Size() override { return file_.Size(); }
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
+
+  // The file's size is asked only when the bytes already fetched end before limit.
+  std::uint64_t SizeUpTo(std::uint64_t limit) override;
 
  private:
   IReadOnlyFile& file_;
-  std::array<std::uint8_t, WindowSize> window_;
+  std::array<std::uint8_t, kWindowSize> window_;
   std::uint64_t windowStart_ = 0;
   std::size_t windowLength_ = 0;
 };

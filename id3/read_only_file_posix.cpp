@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
-#include <utility>
 
 #include "id3/read_only_file.hpp"
 
@@ -15,37 +15,34 @@ namespace {
 
 class PosixReadOnlyFile final : public IReadOnlyFile {
  public:
-  PosixReadOnlyFile(int descriptor, std::uint64_t size) : descriptor_(descriptor), size_(size) {}
+  explicit PosixReadOnlyFile(int descriptor) : descriptor_(descriptor) {}
   ~PosixReadOnlyFile() override { ::close(descriptor_); }
   PosixReadOnlyFile(const PosixReadOnlyFile&) = delete;
   PosixReadOnlyFile& operator=(const PosixReadOnlyFile&) = delete;
 
-  std::uint64_t Size() const override { return size_; }
-
-  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-      const ssize_t got = ::pread(descriptor_, buffer.data() + done, buffer.size() - done,
-                                  static_cast<off_t>(offset + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      done += static_cast<std::size_t>(got);
+  // Anything but a regular file (a folder, a device) counts as empty.
+  std::uint64_t Size() override {
+    if (!size_) {
+      struct stat status {};
+      const bool regular = ::fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode);
+      size_ = regular ? static_cast<std::uint64_t>(status.st_size) : 0;
     }
-    return done;
+    return *size_;
+  }
+
+  // A regular file's read comes back short only at its end; a folder's read fails.
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    if (buffer.empty()) return 0;
+    ssize_t got = 0;
+    do {
+      got = ::pread(descriptor_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
   }
 
  private:
   int descriptor_;
-  std::uint64_t size_;
-};
-
-// Closes a descriptor unless ownership was handed on.
-struct DescriptorGuard {
-  int descriptor;
-  ~DescriptorGuard() {
-    if (descriptor >= 0) ::close(descriptor);
-  }
-  int Release() { return std::exchange(descriptor, -1); }
+  std::optional<std::uint64_t> size_;
 };
 
 }  // namespace
@@ -53,14 +50,9 @@ struct DescriptorGuard {
 std::unique_ptr<IReadOnlyFile> OpenReadOnlyFile(std::string_view fileName) {
   // A zero byte cannot be part of a path: such a name names no file.
   if (fileName.empty() || fileName.find('\0') != std::string_view::npos) return nullptr;
-  DescriptorGuard guard{::open(std::string(fileName).c_str(), O_RDONLY | O_CLOEXEC)};
-  if (guard.descriptor < 0) return nullptr;
-  struct stat status {};
-  if (::fstat(guard.descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
-  auto file = std::make_unique<PosixReadOnlyFile>(guard.descriptor,
-                                                  static_cast<std::uint64_t>(status.st_size));
-  guard.Release();
-  return file;
+  const int descriptor = ::open(std::string(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  return std::make_unique<PosixReadOnlyFile>(descriptor);
 }
 
 }  // namespace tbp

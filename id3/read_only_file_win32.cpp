@@ -2,7 +2,9 @@
 // so a player or tagger that has the file open is never disturbed.
 #include <windows.h>
 
+#include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -15,32 +17,35 @@ namespace {
 
 class Win32ReadOnlyFile final : public IReadOnlyFile {
  public:
-  Win32ReadOnlyFile(UniqueHandle handle, std::uint64_t size)
-      : handle_(std::move(handle)), size_(size) {}
+  explicit Win32ReadOnlyFile(UniqueHandle handle) : handle_(std::move(handle)) {}
 
-  std::uint64_t Size() const override { return size_; }
-
-  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
-    if (offset >= size_ || buffer.empty()) return 0;
-    LARGE_INTEGER position;
-    position.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(handle_.Get(), position, nullptr, FILE_BEGIN)) return 0;
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-      const std::size_t wanted = buffer.size() - done;
-      const DWORD chunk = wanted > std::numeric_limits<DWORD>::max()
-                              ? std::numeric_limits<DWORD>::max()
-                              : static_cast<DWORD>(wanted);
-      DWORD got = 0;
-      if (!ReadFile(handle_.Get(), buffer.data() + done, chunk, &got, nullptr) || got == 0) break;
-      done += got;
+  std::uint64_t Size() override {
+    if (!size_) {
+      LARGE_INTEGER size;
+      const bool known = GetFileSizeEx(handle_.Get(), &size) && size.QuadPart >= 0;
+      size_ = known ? static_cast<std::uint64_t>(size.QuadPart) : 0;
     }
-    return done;
+    return *size_;
+  }
+
+  // One read at the offset, which the OVERLAPPED record carries (no separate seek). A disk
+  // file's read comes back short only at its end. The tag readers' reads are small; a larger
+  // one is cut at what one read can take.
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    if (buffer.empty()) return 0;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const auto wanted =
+        static_cast<DWORD>(std::min<std::size_t>(buffer.size(), std::numeric_limits<DWORD>::max()));
+    DWORD got = 0;
+    if (!ReadFile(handle_.Get(), buffer.data(), wanted, &got, &at)) return 0;
+    return got;
   }
 
  private:
   UniqueHandle handle_;
-  std::uint64_t size_;
+  std::optional<std::uint64_t> size_;
 };
 
 }  // namespace
@@ -52,10 +57,9 @@ std::unique_ptr<IReadOnlyFile> OpenReadOnlyFile(std::string_view fileName) {
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.IsValid()) return nullptr;
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(handle.Get(), &size) || size.QuadPart < 0) return nullptr;
-  return std::make_unique<Win32ReadOnlyFile>(std::move(handle),
-                                             static_cast<std::uint64_t>(size.QuadPart));
+  // A pipe, a console or a serial port opens too, but its read may wait for ever.
+  if (GetFileType(handle.Get()) != FILE_TYPE_DISK) return nullptr;
+  return std::make_unique<Win32ReadOnlyFile>(std::move(handle));
 }
 
 }  // namespace tbp

@@ -15,7 +15,7 @@ class MemoryFile final : public IReadOnlyFile {
  public:
   explicit MemoryFile(std::span<const std::uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
 
-  std::uint64_t Size() const override { return bytes_.size(); }
+  std::uint64_t Size() override { return bytes_.size(); }
 
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
     if (offset >= bytes_.size()) return 0;

@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "common/win32_helpers.hpp"
 #include "e2e.hpp"
 #include "tests/common/id3_tag_bytes.hpp"
+#include "tests/kit/player.hpp"
 
 using namespace tbp::e2e;
 using tbp::host::PluginLibrary;
@@ -82,6 +84,21 @@ TEST_F(TagInfo, ErrorTexts) {
   EXPECT_EQ(Tag("2", song_, ""), tbp::kTagV2ElementFailure);
   // No playlist entry 7: the number is taken as a file name.
   EXPECT_EQ(Tag("2", "7", "Title"), tbp::kTagFileFailure);
+}
+
+// A pipe, a device or a folder is no tag file: the answer comes at once, and never waits for a
+// read that a pipe's other end would have to answer.
+TEST_F(TagInfo, OnlyFilesOnADiskAreRead) {
+  const std::string pipe = "\\\\.\\pipe\\tbp-e2e-tag-" + std::to_string(GetCurrentProcessId());
+  const tbp::UniqueHandle server(CreateNamedPipeA(
+      pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 4, 4096, 4096, 0, nullptr));
+  ASSERT_TRUE(server.IsValid());
+  for (const std::string& path :
+       {pipe, std::string("NUL"), WithoutTrailingBackslash(folder_.path())}) {
+    for (const char* version : {"2", "1"}) {
+      EXPECT_EQ(Tag(version, path, "Title"), tbp::kTagFileFailure) << version << " " << path;
+    }
+  }
 }
 
 TEST_F(TagInfo, ReadsFilesThatOthersHoldOpenAndClosesThem) {

@@ -204,21 +204,21 @@ TEST(ID3v1, ReadingAgainStartsFromTheClearedState) {
 }
 
 TEST(ID3v1, ReadV1BlockNeedsAtLeast128Bytes) {
-  TV1Block block;
   for (std::size_t size : {0u, 1u, 127u}) {
     const std::string bytes(size, 'x');
     const FileOpener open = [&](std::string_view) {
       return std::make_unique<tbp::testing::MemoryFile>(
           std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     };
-    EXPECT_FALSE(ReadV1Block("any", block, open)) << size;
+    EXPECT_FALSE(ReadV1Block("any", open)) << size;
   }
   const std::string bytes = std::string(5, 'a') + std::string(128, 'b');
   const FileOpener open = [&](std::string_view) {
     return std::make_unique<tbp::testing::MemoryFile>(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   };
-  ASSERT_TRUE(ReadV1Block("any", block, open));
-  EXPECT_EQ(block.front(), 'b');
-  EXPECT_EQ(block.back(), 'b');
+  const std::optional<TV1Block> block = ReadV1Block("any", open);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->front(), 'b');
+  EXPECT_EQ(block->back(), 'b');
 }

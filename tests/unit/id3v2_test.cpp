@@ -8,8 +8,8 @@
 #include "tests/common/id3_tag_bytes.hpp"
 
 using namespace tbp;
-using tbp::testing::MemoryFile;
 using tbp::testing::Frame;
+using tbp::testing::MemoryFile;
 using tbp::testing::MemoryFiles;
 using tbp::testing::Size32;
 using tbp::testing::TempFile;
@@ -406,11 +406,13 @@ TEST(ID3v2, StoreFrameMatchesExactIDs) {
 }
 
 TEST(ID3v2, SlotsHoldExactly250Bytes) {
-  MemoryFiles files;
-  files.Add("f", V2Tag(3, TextFrame("TIT2", "Song") + Frame("TALB", std::string(400, 'x'))));
-  TagInfo info;
-  ASSERT_TRUE(ReadV2Header("f", info, files.Opener()));
-  WalkV2Frames("f", info, files.Opener());
+  const std::string bytes =
+      V2Tag(3, TextFrame("TIT2", "Song") + Frame("TALB", std::string(400, 'x')));
+  MemoryFile file(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  std::optional<TagInfo> header = ReadV2Header(file);
+  ASSERT_TRUE(header);
+  TagInfo& info = *header;
+  WalkV2Frames(file, info);
   EXPECT_EQ(info.Frames[0], "\0Song"s + std::string(245, '\0'));
   EXPECT_EQ(info.Frames[2], std::string(250, 'x'));
   EXPECT_EQ(info.Frames[1], "");
@@ -421,6 +423,7 @@ namespace {
 struct Requests {
   std::size_t reads = 0;
   std::size_t bytes = 0;
+  std::size_t sizes = 0;
 };
 
 // Counts the reads and bytes a reader asks of a file.
@@ -429,7 +432,10 @@ class CountingFile final : public IReadOnlyFile {
   CountingFile(std::string_view bytes, Requests& requests)
       : file_(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())),
         requests_(requests) {}
-  std::uint64_t Size() const override { return file_.Size(); }
+  std::uint64_t Size() override {
+    ++requests_.sizes;
+    return file_.Size();
+  }
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
 
  private:
@@ -464,13 +470,23 @@ Requests RequestsFor(std::size_t pictureSize, std::size_t paddingSize) {
 }  // namespace
 
 TEST(ID3v2, PicturesAndPaddingAreMovedOverNotRead) {
-  const Requests small = RequestsFor(2000, 2000);
+  const Requests small = RequestsFor(5000, 20000);
   const Requests large = RequestsFor(5000000, 3000000);
   EXPECT_EQ(large.reads, small.reads);
   EXPECT_EQ(large.bytes, small.bytes);
   // One window for the header and the first frames, one after the picture.
-  EXPECT_LE(large.reads, 2u);
-  EXPECT_LE(large.bytes, 2 * WindowedFile::WindowSize);
+  EXPECT_EQ(large.reads, 2u);
+  EXPECT_LE(large.bytes, 2 * WindowedFile::kWindowSize);
+}
+
+// A tag that the first window holds whole costs one read and no question about the file's size;
+// a longer one asks the size once, to know whether the file holds the tag.
+TEST(ID3v2, ATagInTheFirstWindowTakesOneReadAndNoSize) {
+  const Requests inside = RequestsFor(1000, 1000);
+  EXPECT_EQ(inside.reads, 1u);
+  EXPECT_EQ(inside.sizes, 0u);
+  const Requests longer = RequestsFor(5000000, 0);
+  EXPECT_EQ(longer.sizes, 1u);
 }
 
 TEST(WindowedFile, ReadsExactlyWhatTheFileHolds) {
