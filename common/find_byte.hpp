@@ -31,6 +31,35 @@ inline const char* FindByteWordwise(const char* begin, const char* end, char byt
   return end;
 }
 
+// The first byte in [begin, end) that is `a` or `b`, or end when there is none, comparing
+// 32-bit words, two at a time: one pass for two bytes.
+inline const char* FindEitherByteWordwise(const char* begin, const char* end, char a, char b) {
+  constexpr std::uint32_t kOnes = 0x01010101u;
+  constexpr std::uint32_t kHighs = 0x80808080u;
+  const std::uint32_t patternA = kOnes * static_cast<unsigned char>(a);
+  const std::uint32_t patternB = kOnes * static_cast<unsigned char>(b);
+  while (begin < end && (reinterpret_cast<std::uintptr_t>(begin) & 3) != 0) {
+    if (*begin == a || *begin == b) return begin;
+    ++begin;
+  }
+  // A word holds a or b when one of its bytes became zero with either pattern.
+  const auto holds = [&](std::uint32_t word) {
+    const std::uint32_t withA = word ^ patternA;
+    const std::uint32_t withB = word ^ patternB;
+    return (((withA - kOnes) & ~withA) | ((withB - kOnes) & ~withB)) & kHighs;
+  };
+  for (; end - begin >= 8; begin += 8) {
+    std::uint32_t low, high;
+    std::memcpy(&low, begin, 4);
+    std::memcpy(&high, begin + 4, 4);
+    if (holds(low) | holds(high)) break;
+  }
+  for (; begin < end; ++begin) {
+    if (*begin == a || *begin == b) return begin;
+  }
+  return end;
+}
+
 // The first `byte` in [begin, end), or end when there is none. glibc's memchr is fast; the
 // system memchr that MinGW links (msvcrt) goes a byte at a time, so there the wordwise search
 // serves.
@@ -41,6 +70,15 @@ inline const char* FindByte(const char* begin, const char* end, char byte) {
   const void* found =
       std::memchr(begin, static_cast<unsigned char>(byte), static_cast<std::size_t>(end - begin));
   return found != nullptr ? static_cast<const char*>(found) : end;
+#endif
+}
+
+// The first byte in [begin, end) that is `a` or `b`, or end when there is none.
+inline const char* FindEitherByte(const char* begin, const char* end, char a, char b) {
+#if defined(_WIN32)
+  return FindEitherByteWordwise(begin, end, a, b);
+#else
+  return FindByte(begin, FindByte(begin, end, a), b);
 #endif
 }
 

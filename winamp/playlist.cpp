@@ -5,10 +5,6 @@
 
 namespace tbp {
 
-namespace {
-constexpr char kEndOfFile = 26;  // Ctrl-Z
-}  // namespace
-
 PlaylistLineReader::PlaylistLineReader(IPlaylistSource& source, std::size_t chunkSize,
                                        std::uint64_t scanLimit)
     : source_(source),
@@ -18,6 +14,11 @@ PlaylistLineReader::PlaylistLineReader(IPlaylistSource& source, std::size_t chun
 
 bool PlaylistLineReader::Fill() {
   if (sourceDone_) return false;
+  // The bytes before begin_ are reused from here on.
+  if (keptInBuffer_) {
+    keptCopy_.assign(buffer_.get() + keptStart_, keptLength_);
+    keptInBuffer_ = false;
+  }
   // Keep the unread bytes (never more than one line's worth), moved to the front.
   if (begin_ > 0) {
     if (end_ > begin_) std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
@@ -39,15 +40,16 @@ bool PlaylistLineReader::Fill() {
     sourceDone_ = true;
     return false;
   }
+  // A Ctrl-Z among these bytes is found by the line search, which passes over every byte held
+  // before the next fill.
   scanned_ += got;
-  if (const char* stop = FindByte(fresh, fresh + got, kEndOfFile); stop != fresh + got) {
-    const auto kept = static_cast<std::size_t>(stop - fresh);
-    end_ += kept;
-    sourceDone_ = true;
-    return kept > 0;
-  }
   end_ += got;
   return true;
+}
+
+void PlaylistLineReader::EndFileAt(const char* endOfFile) {
+  end_ = static_cast<std::size_t>(endOfFile - buffer_.get());
+  sourceDone_ = true;
 }
 
 bool PlaylistLineReader::GoesOnPastTheLimit(char* spare) {
@@ -62,8 +64,7 @@ bool PlaylistLineReader::GoesOnPastTheLimit(char* spare) {
 bool PlaylistLineReader::SkipRestOfLine() {
   for (;;) {
     const char* const start = buffer_.get() + begin_;
-    const char* const limit = buffer_.get() + end_;
-    if (const char* feed = FindByte(start, limit, '\n'); feed != limit) {
+    if (const char* feed = FindLineFeed(start); feed != buffer_.get() + end_) {
       begin_ += static_cast<std::size_t>(feed - start) + 1;
       skippingRest_ = false;
       return true;
@@ -77,22 +78,28 @@ std::string_view PlaylistLineReader::TakeLine(std::size_t length, std::size_t co
   const char* const start = buffer_.get() + begin_;
   const std::size_t counted = length > 0 && start[length - 1] == '\r' ? length - 1 : length;
   lastLineCut_ = counted > kMaxLineBytes;
+  lastStart_ = begin_;
+  lastLength_ = lastLineCut_ ? kMaxLineBytes : length;
   begin_ += consumed;
-  return std::string_view(start, lastLineCut_ ? kMaxLineBytes : length);
+  return std::string_view(start, lastLength_);
 }
 
 std::optional<std::string_view> PlaylistLineReader::NextLineSlow() {
   if (skippingRest_ && !SkipRestOfLine()) return std::nullopt;
   for (;;) {
-    while (begin_ < end_ && IsSkipped(buffer_[begin_])) ++begin_;
+    while (begin_ < end_ && IsSkipped(buffer_[begin_])) {
+      if (buffer_[begin_] == kEndOfFile)
+        EndFileAt(buffer_.get() + begin_);
+      else
+        ++begin_;
+    }
     if (begin_ < end_) break;
     if (!Fill()) return std::nullopt;
   }
   std::size_t searched = 0;  // bytes after begin_ known to hold no line feed
   for (;;) {
     const char* const start = buffer_.get() + begin_;
-    const char* const limit = buffer_.get() + end_;
-    if (const char* feed = FindByte(start + searched, limit, '\n'); feed != limit) {
+    if (const char* feed = FindLineFeed(start + searched); feed != buffer_.get() + end_) {
       const auto length = static_cast<std::size_t>(feed - start);
       return TakeLine(length, length + 1);
     }
@@ -111,6 +118,41 @@ std::optional<std::string_view> PlaylistLineReader::NextLineSlow() {
   }
 }
 
+std::int32_t PlaylistLineReader::SkipEntries(std::int32_t entries) {
+  std::int32_t count = 0;
+  while (count < entries) {
+    // The common line, as in NextLine, without handing it out.
+    if (!skippingRest_ && begin_ < end_ && !IsSkipped(buffer_[begin_])) {
+      const char* const start = buffer_.get() + begin_;
+      if (const char* feed = FindLineFeed(start); feed != buffer_.get() + end_) {
+        const auto length = static_cast<std::size_t>(feed - start);
+        if (length <= kMaxLineBytes) {
+          if (*start == '#') {
+            keptStart_ = begin_;
+            keptLength_ = length;
+            keptInBuffer_ = true;
+          } else {
+            ++count;
+          }
+          lastStart_ = begin_;
+          lastLength_ = length;
+          lastLineCut_ = false;
+          begin_ += length + 1;
+          continue;
+        }
+      }
+    }
+    const auto line = NextLineSlow();
+    if (!line) break;
+    if (IsCommentLine(*line)) {
+      KeepLastLine();
+    } else {
+      ++count;
+    }
+  }
+  return count;
+}
+
 std::string LineText(std::string_view line) {
   std::string text(line);
   if (text.find('\r') != std::string::npos) std::erase(text, '\r');
@@ -125,22 +167,12 @@ std::string TitleFromCommentLine(std::string_view line) {
 
 std::string PlaylistTitle(IPlaylistSource& source, std::int32_t position, std::uint64_t scanLimit) {
   PlaylistLineReader reader(source, PlaylistLineReader::kChunkSize, scanLimit);
-  std::string kept;  // the last comment line read, as it stands; at most one line's worth
-  kept.reserve(PlaylistLineReader::kMaxLineBytes + 1);
-  std::int32_t count = 0;
-  while (count < position) {
-    const auto line = reader.NextLine();
-    if (!line) break;
-    if (IsCommentLine(*line)) {
-      kept.assign(*line);
-    } else {
-      ++count;
-    }
-  }
+  // The reader keeps the last comment line read, as it stands.
+  reader.SkipEntries(position);
   // Stopped before the entry by a failure or by the scan limit: the entry, and so its title,
   // is unknown.
   if (reader.Failed() || reader.Capped()) return {};
-  return TitleFromCommentLine(LineText(kept));
+  return TitleFromCommentLine(LineText(reader.KeptLine()));
 }
 
 std::optional<std::string> PlaylistFileName(IPlaylistSource& source, std::int32_t position,

@@ -53,10 +53,11 @@ class PlaylistLineReader {
     // Most lines start right after the previous line feed and end inside the bytes held.
     if (!skippingRest_ && begin_ < end_ && !IsSkipped(buffer_[begin_])) {
       const char* const start = buffer_.get() + begin_;
-      const char* const limit = buffer_.get() + end_;
-      if (const char* feed = FindByte(start, limit, '\n'); feed != limit) {
+      if (const char* feed = FindLineFeed(start); feed != buffer_.get() + end_) {
         const auto length = static_cast<std::size_t>(feed - start);
         if (length <= kMaxLineBytes) {
+          lastStart_ = begin_;
+          lastLength_ = length;
           begin_ += length + 1;
           lastLineCut_ = false;
           return std::string_view(start, length);
@@ -64,6 +65,26 @@ class PlaylistLineReader {
       }
     }
     return NextLineSlow();
+  }
+
+  // Reads lines until `entries` entry lines (lines not starting with "#") were read or the lines
+  // end, and marks each comment line read as the kept line. Returns the entry lines read. The
+  // same as a loop over NextLine, in one pass over the bytes held.
+  std::int32_t SkipEntries(std::int32_t entries);
+
+  // Marks the line NextLine gave last as the kept line: KeptLine gives it, whatever is read
+  // after it, until another line is marked. It is copied only when the bytes it stands in are
+  // about to be reused, so marking many lines costs no copies.
+  void KeepLastLine() {
+    keptStart_ = lastStart_;
+    keptLength_ = lastLength_;
+    keptInBuffer_ = true;
+  }
+
+  // The kept line; empty before any line was marked.
+  std::string_view KeptLine() const {
+    return keptInBuffer_ ? std::string_view(buffer_.get() + keptStart_, keptLength_)
+                         : std::string_view(keptCopy_);
   }
 
   // Whether the line NextLine gave last was longer than kMaxLineBytes (and so was cut).
@@ -76,8 +97,22 @@ class PlaylistLineReader {
   bool Capped() const { return capped_; }
 
  private:
+  static constexpr char kEndOfFile = 26;  // Ctrl-Z
+
   // Bytes of value 32 or less, skipped before each line.
   static bool IsSkipped(char byte) { return static_cast<unsigned char>(byte) <= 32; }
+
+  // The first line feed from `from` on among the bytes held, or their end. A Ctrl-Z met first
+  // ends the file there: the bytes held are cut before it and nothing more is read. (The search
+  // for the one and the other is one pass over the bytes.)
+  const char* FindLineFeed(const char* from) {
+    const char* const end = buffer_.get() + end_;
+    const char* const found = FindEitherByte(from, end, '\n', kEndOfFile);
+    if (found == end || *found == '\n') return found;
+    EndFileAt(found);
+    return found;
+  }
+  void EndFileAt(const char* endOfFile);
 
   std::optional<std::string_view> NextLineSlow();
   // Passes over the rest of a cut line, up to and including its line feed.
@@ -105,6 +140,12 @@ class PlaylistLineReader {
   bool capped_ = false;
   bool lastLineCut_ = false;
   bool skippingRest_ = false;  // the bytes up to the next line feed belong to a cut line
+  std::size_t lastStart_ = 0;  // the line NextLine gave last, in the buffer
+  std::size_t lastLength_ = 0;
+  std::size_t keptStart_ = 0;  // the kept line while it is still in the buffer
+  std::size_t keptLength_ = 0;
+  bool keptInBuffer_ = false;
+  std::string keptCopy_;  // the kept line once its bytes were to be reused
 };
 
 // A line whose first byte is "#".

@@ -8,14 +8,16 @@
 
 using tbp::FindByte;
 using tbp::FindByteWordwise;
+using tbp::FindEitherByte;
+using tbp::FindEitherByteWordwise;
 
-// The wordwise search agrees with memchr at every alignment, length and position, including
-// bytes above 127 and the zero byte.
+// The wordwise searches agree with memchr and a plain loop at every alignment, length and
+// position, including bytes above 127 and the zero byte.
 TEST(FindByte, AgreesWithMemchr) {
   std::mt19937 random(7);
   std::string buffer(96, '\0');
   for (int round = 0; round < 20000; ++round) {
-    for (char& c : buffer) c = static_cast<char>("ab\n\x80\xFF\0"[random() % 6]);
+    for (char& c : buffer) c = static_cast<char>("ab\n\x80\xFF\0\x1A"[random() % 7]);
     const std::size_t start = random() % 8;
     const std::size_t length = random() % (buffer.size() - start);
     const char wanted = "\n\0\x80\xFFz"[random() % 5];
@@ -25,5 +27,11 @@ TEST(FindByte, AgreesWithMemchr) {
     const char* want = expected ? static_cast<const char*>(expected) : end;
     ASSERT_EQ(FindByteWordwise(begin, end, wanted), want) << round;
     ASSERT_EQ(FindByte(begin, end, wanted), want) << round;
+
+    const char other = "\x1A\nb\xFF"[random() % 4];
+    const char* either = begin;
+    while (either != end && *either != wanted && *either != other) ++either;
+    ASSERT_EQ(FindEitherByteWordwise(begin, end, wanted, other), either) << round;
+    ASSERT_EQ(FindEitherByte(begin, end, wanted, other), either) << round;
   }
 }
