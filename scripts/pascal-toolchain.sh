@@ -14,7 +14,11 @@ out=$(cd "$out" && pwd)
 log=$out/build.log
 
 fail() {
-  echo "pascal-toolchain: FAILED: $* (log: $log)" >&2
+  if [ -s "$log" ]; then
+    echo "pascal-toolchain: FAILED: $* (log: $log)" >&2
+  else
+    echo "pascal-toolchain: FAILED: $*" >&2
+  fi
   exit 1
 }
 
@@ -28,6 +32,9 @@ message_file=$compiler_home/msg/errore.msg
 linux_units=$compiler_home/units/x86_64-linux/rtl
 [ -f "$message_file" ] || fail "no $message_file (fp-compiler-$version is incomplete)"
 
+# One build at a time (the two Wine lanes may both ask for it).
+exec 9>"$out.lock"
+flock 9
 stamp=$out/stamp
 key="fpc $(ppcx64 -iW) $source"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$key" ]; then
