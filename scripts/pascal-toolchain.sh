@@ -40,7 +40,7 @@ key="fpc $(ppcx64 -iW) $source"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$key" ]; then
   exit 0
 fi
-rm -rf "$out/bin" "$out/units" "$out/work" "$stamp"
+rm -rf "${out:?}/bin" "$out/units" "$out/work" "$stamp"
 mkdir -p "$out/bin" "$out/work/msg" "$out/work/compiler"
 : >"$log"
 started=$SECONDS

@@ -1,7 +1,8 @@
 { The Pascal host's tests of Plugin.TBP: the exports, every macro's answer, the plug-in's errors
   as EExternalException, reference counts, the floating-point state, TThread.Synchronize while
   the main thread is inside the plug-in, and loading over and over. The expected answers come
-  from the table tbp_expected_answers writes (tests/kit), which the C++ tests' helpers compute. }
+  from the table tbp_expected_answers writes (tests/e2e/expected_answers_win32.cpp), computed
+  with the helpers and tables of the C++ end-to-end tests. }
 unit TbpHostTests;
 
 {$mode delphi}
@@ -28,7 +29,7 @@ uses
 type
   TTexts = array of AnsiString;
 
-  { One row of the answer table (see tests/kit/expected_answers_win32.cpp). }
+  { One row of the answer table (see tests/e2e/expected_answers_win32.cpp). }
   TAnswerRow = record
     Check: AnsiString;
     Macro: AnsiString;
@@ -693,7 +694,8 @@ end;
 
 procedure TestHostControlWord;
 begin
-  { Set8087CW($1332) at start; 64-bit Wine reads bit 6 back set ($1372). }
+  { Set8087CW($1332) at start. The processor reads the reserved bit 6 back set ($1372); qemu-user
+    reads it as written. }
   Check((HostControlWord and not $0040) = $1332, Format('control word $%.4x', [HostControlWord]));
 end;
 

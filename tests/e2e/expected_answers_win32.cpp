@@ -1,6 +1,6 @@
-// Prints the macro answers a host should get from Plugin.TBP on this system, computed the way
-// the end-to-end tests compute them, so that a host not written in C++ (tests/pascal) checks
-// against the same facts. Run in the same prefix and locale as that host, just before it.
+// Writes the macro answers a host should get from Plugin.TBP on this system, computed the way
+// the tests here compute them (the same helpers and tables), so that a host not written in C++
+// (tests/pascal) checks against the same facts. Run in the same prefix and locale as that host, just before it.
 //   tbp_expected_answers FOLDER
 // writes FOLDER\song.mp3 (for TAGINFO) and FOLDER\answers.tsv: one call a line, its fields
 // separated by tabs:
