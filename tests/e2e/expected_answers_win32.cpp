@@ -1,9 +1,11 @@
 // Writes the macro answers a host should get from Plugin.TBP on this system, computed the way
 // the tests here compute them (the same helpers and tables), so that a host not written in C++
-// (tests/pascal) checks against the same facts. Run in the same prefix and locale as that host, just before it.
+// (tests/pascal) checks against the same facts. Run in the same prefix and locale as that host,
+// just before it.
 //   tbp_expected_answers FOLDER
 // writes FOLDER\song.mp3 (for TAGINFO) and FOLDER\answers.tsv: one call a line, its fields
-// separated by tabs:
+// separated by tabs (a backslash, tab, line feed or carriage return in a field written \\, \t,
+// \n, \r):
 //   CHECK  MACRO  PARAMETER_COUNT  PARAMETERS...  EXPECTED...
 // where CHECK is
 //   text   the answer is EXPECTED exactly
@@ -13,9 +15,11 @@
 //   verse  the answer is a verse of EXPECTED stanzas
 //   export a text export (MACRO names it) gives EXPECTED; the macro list gives the macros'
 //          names, each a field
-#include <windows.h>
-
+//   setup  TBP_Setup: the question box's caption and text, the notice box's caption and text,
+//          the registry key and value the language is stored in, and the language stored when
+//          the question is answered with Cancel
 #include <cpuid.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstring>
@@ -139,7 +143,8 @@ tbp::TPluginLanguage StoredLanguage() {
 std::string SongBytes() {
   using namespace tbp::testing;
   return V2Tag(3, TextFrame("TIT2", "\xCF\xE5\xF1\xED\xFF") + TextFrame("TPE1", "Band")) +
-         std::string(2000, '\xFF') + V1Tag("Old", "Singer", "Album", "1999", V11Comment("Note", 7), 17);
+         std::string(2000, '\xFF') +
+         V1Tag("Old", "Singer", "Album", "1999", V11Comment("Note", 7), 17);
 }
 
 // The macros' names in the order of the macro list.
@@ -154,6 +159,40 @@ Texts MacroNames() {
   }
 }
 
+Row SetupRow() {
+  return {
+      "setup",
+      "TBP_Setup",
+      {},
+      {std::string(tbp::kSetupQuestionCaption), std::string(tbp::kSetupQuestionText),
+       std::string(tbp::kSetupNoticeCaption), std::string(tbp::kSetupNoticeText),
+       tbp::testkit::KeyPath(tbp::kLanguageKeyPath), std::string(tbp::kLanguageValueName),
+       std::string(tbp::LanguageName(*tbp::LanguageForSetupAnswer(tbp::TSetupAnswer::Cancel)))}};
+}
+
+std::string Escaped(const std::string& field) {
+  std::string escaped;
+  for (const char c : field) {
+    switch (c) {
+      case '\\':
+        escaped += "\\\\";
+        break;
+      case '\t':
+        escaped += "\\t";
+        break;
+      case '\n':
+        escaped += "\\n";
+        break;
+      case '\r':
+        escaped += "\\r";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
 std::vector<Row> Rows(const std::string& song, const std::string& missingSong) {
   SYSTEMTIME now{};
   GetLocalTime(&now);
@@ -164,7 +203,11 @@ std::vector<Row> Rows(const std::string& song, const std::string& missingSong) {
       {"export", "TBP_GetName", {}, {std::string(tbp::kPluginName)}},
       {"export", "TBP_GetVersion", {}, {std::string(tbp::kPluginVersion)}},
       {"export", "TBP_GetMacroList", {}, MacroNames()},
-      {"text", "WINAMP", {}, {std::string(tbp::WinampStatusPhrase(tbp::TWinampRow::NotRunning, language))}},
+      SetupRow(),
+      {"text",
+       "WINAMP",
+       {},
+       {std::string(tbp::WinampStatusPhrase(tbp::TWinampRow::NotRunning, language))}},
       {"oneof", "NEWYEAR", {}, DaysTo(Midnight(now.wYear + 1, 1, 1))},
       {"text", "WINDOWS", {}, {WindowsName()}},
       {"text", "VIDEO", {}, {VideoAdapter()}},
@@ -212,8 +255,8 @@ int main(int argc, char** argv) {
   std::string table;
   for (const Row& row : Rows(song, folder + "missing.mp3")) {
     table += row.check + '\t' + row.macro + '\t' + std::to_string(row.params.size());
-    for (const std::string& field : row.params) table += '\t' + field;
-    for (const std::string& field : row.expected) table += '\t' + field;
+    for (const std::string& field : row.params) table += '\t' + Escaped(field);
+    for (const std::string& field : row.expected) table += '\t' + Escaped(field);
     table += '\n';
   }
   tbp::testkit::WriteBytes(folder + "answers.tsv", table);

@@ -53,8 +53,9 @@ type
     { References the plug-in held on the parameters while it asked for them. }
     ParamReferencesHeld: Integer;
     GetTextCalls: Integer;
-    ControlWord: Word;
-    MXCSR: DWord;
+    { The floating-point state just before the call and just after it. }
+    ControlWordBefore, ControlWord: Word;
+    MXCSRBefore, MXCSR: DWord;
   end;
 
 const
@@ -107,6 +108,32 @@ begin
   until At = 0;
 end;
 
+{ A field of the table as it was before the table's escapes (\\, \t, \n, \r). }
+function Unescaped(const Field: AnsiString): AnsiString;
+var
+  I: Integer;
+begin
+  Result := '';
+  I := 1;
+  while I <= Length(Field) do
+  begin
+    if (Field[I] = '\') and (I < Length(Field)) then
+    begin
+      Inc(I);
+      case Field[I] of
+        't': Result := Result + #9;
+        'n': Result := Result + #10;
+        'r': Result := Result + #13;
+      else
+        Result := Result + Field[I];
+      end;
+    end
+    else
+      Result := Result + Field[I];
+    Inc(I);
+  end;
+end;
+
 function ReadBytes(const Path: string): AnsiString;
 var
   Stream: TFileStream;
@@ -139,10 +166,10 @@ begin
     Count := StrToInt(Fields[2]);
     SetLength(Row.Params, Count);
     for J := 0 to Count - 1 do
-      Row.Params[J] := Fields[3 + J];
+      Row.Params[J] := Unescaped(Fields[3 + J]);
     SetLength(Row.Expected, Length(Fields) - 3 - Count);
     for J := 0 to High(Row.Expected) do
-      Row.Expected[J] := Fields[3 + Count + J];
+      Row.Expected[J] := Unescaped(Fields[3 + Count + J]);
     SetLength(Answers, Length(Answers) + 1);
     Answers[High(Answers)] := Row;
   end;
@@ -164,6 +191,12 @@ end;
 function ExportRow(const Name: AnsiString): TAnswerRow;
 begin
   Result := RowOf('export', Name);
+end;
+
+{ A row of a macro call (not of another export). }
+function IsMacroRow(const Row: TAnswerRow): Boolean;
+begin
+  Result := (Row.Check <> 'export') and (Row.Check <> 'setup');
 end;
 
 function IsDecimal(const Text: AnsiString): Boolean;
@@ -210,6 +243,8 @@ begin
   Result := Default(TOutcome);
   ResultBefore := ResultProvider.RefCount;
   ParamBefore := ParamProvider.RefCount;
+  Result.ControlWordBefore := Get8087CW;
+  Result.MXCSRBefore := GetMXCSR;
   try
     Result.Returned := Plugin.Exec(Macro, ResultProvider, ParamProvider);
     Result.Completed := True;
@@ -276,7 +311,7 @@ begin
   try
     Plugin.Entries.Initialize;
     for I := 0 to High(Answers) do
-      if Answers[I].Check <> 'export' then
+      if IsMacroRow(Answers[I]) then
         TableOutcomes[I] := Call(Plugin, Answers[I].Macro, Answers[I].Params);
     Plugin.Entries.Finalize;
   finally
@@ -322,8 +357,6 @@ begin
       'TBP_GetInfo copies what its size query said');
     Check(Plugin.Exec('RAM', nil, nil) = MacroResultCode, 'TBP_ExecMacro with no providers');
     Plugin.Entries.Finalize;
-    { TBP_Setup asks the user with a message box: it is resolved (above), not called here. }
-    Check(Assigned(Plugin.Entries.Setup), 'TBP_Setup resolved');
   finally
     Plugin.Free;
   end;
@@ -343,7 +376,7 @@ begin
     begin
       Row := Answers[I];
       Outcome := TableOutcomes[I];
-      if (Row.Check = 'export') or (Row.Check = 'error') then
+      if not IsMacroRow(Row) or (Row.Check = 'error') then
         Continue;
       Asked.Add(Row.Macro);
       Check(Outcome.Completed and (Outcome.Returned = MacroResultCode) and
@@ -400,7 +433,7 @@ begin
   RunTableOnce;
   Asking := 0;
   for I := 0 to High(Answers) do
-    if Answers[I].Check <> 'export' then
+    if IsMacroRow(Answers[I]) then
     begin
       { The counts did move: the plug-in holds the parameters while it reads them. }
       if TableOutcomes[I].GetTextCalls > 0 then
@@ -419,13 +452,18 @@ end;
 procedure TestFloatStateKept;
 var
   I: Integer;
+  Outcome: TOutcome;
 begin
   RunTableOnce;
   for I := 0 to High(Answers) do
-    if Answers[I].Check <> 'export' then
-      Check((TableOutcomes[I].ControlWord = HostControlWord) and (TableOutcomes[I].MXCSR = HostMXCSR),
-        Format('%s left control word $%.4x, MXCSR $%.8x (host: $%.4x, $%.8x)', [Described(Answers[I]),
-        TableOutcomes[I].ControlWord, TableOutcomes[I].MXCSR, HostControlWord, HostMXCSR]));
+    if IsMacroRow(Answers[I]) then
+    begin
+      Outcome := TableOutcomes[I];
+      Check((Outcome.ControlWord = Outcome.ControlWordBefore) and (Outcome.MXCSR = Outcome.MXCSRBefore),
+        Format('%s left control word $%.4x, MXCSR $%.8x (before: $%.4x, $%.8x)', [Described(Answers[I]),
+        Outcome.ControlWord, Outcome.MXCSR, Outcome.ControlWordBefore, Outcome.MXCSRBefore]));
+      Check(Outcome.ControlWordBefore = HostControlWord, 'the host''s control word changed');
+    end;
 end;
 
 type
@@ -456,8 +494,8 @@ var
   ResultRef, ParamRef: ITBPDataProvider;
   I: Integer;
   Caught: string;
-  ControlWord: Word;
-  MXCSR: DWord;
+  ControlWordBefore, ControlWord: Word;
+  MXCSRBefore, MXCSR: DWord;
 begin
   Plugin := TTBPPlugin.Create(ThePluginPath);
   Failing := TFailingGetText.Create;
@@ -474,6 +512,8 @@ begin
       else
         ResultProvider.FailSetText := True;
       Caught := '(nothing)';
+      ControlWordBefore := Get8087CW;
+      MXCSRBefore := GetMXCSR;
       try
         Plugin.Exec(Cases[I].Macro, ResultRef, ParamRef);
       except
@@ -488,8 +528,9 @@ begin
       Check((ResultProvider.RefCount = 1) and (ParamProvider.RefCount = 1),
         Format('%s failing: references left taken: result %d, parameters %d',
         [Cases[I].FailIn, ResultProvider.RefCount - 1, ParamProvider.RefCount - 1]));
-      Check((ControlWord = HostControlWord) and (MXCSR = HostMXCSR),
-        Format('%s failing: control word $%.4x, MXCSR $%.8x', [Cases[I].FailIn, ControlWord, MXCSR]));
+      Check((ControlWord = ControlWordBefore) and (MXCSR = MXCSRBefore),
+        Format('%s failing: control word $%.4x, MXCSR $%.8x (before: $%.4x, $%.8x)',
+        [Cases[I].FailIn, ControlWord, MXCSR, ControlWordBefore, MXCSRBefore]));
       ResultRef := nil;
       ParamRef := nil;
     end;
@@ -538,6 +579,139 @@ begin
     WriteLn('FAILED: a hang');
     Flush(Output);
     ExitProcess(3);
+  end;
+end;
+
+type
+  { Answers the setup command's two boxes from another thread, as a user would: Cancel to the
+    question, OK to the notice. Records their texts. }
+  TBoxAnswerer = class(TThread)
+  private
+    FQuestionCaption, FNoticeCaption: AnsiString;
+  protected
+    procedure Execute; override;
+  public
+    QuestionText, NoticeText: AnsiString;
+    constructor Create(const QuestionCaption, NoticeCaption: AnsiString);
+  end;
+
+constructor TBoxAnswerer.Create(const QuestionCaption, NoticeCaption: AnsiString);
+begin
+  FQuestionCaption := QuestionCaption;
+  FNoticeCaption := NoticeCaption;
+  inherited Create(False);
+end;
+
+{ The text of a message box. }
+function BoxText(Box: HWND): AnsiString;
+var
+  Buffer: array[0..1023] of AnsiChar;
+begin
+  SetString(Result, PAnsiChar(@Buffer), GetDlgItemTextA(Box, $FFFF, @Buffer, SizeOf(Buffer)));
+end;
+
+{ The message box of that caption once it is shown with its text (a box still being made takes
+  no answer); 0 after 30 s. }
+function WaitForBox(const Caption: AnsiString): HWND;
+var
+  Attempt: Integer;
+begin
+  for Attempt := 1 to 1200 do
+  begin
+    Result := FindWindowA('#32770', PAnsiChar(Caption));
+    if (Result <> 0) and IsWindowVisible(Result) and (BoxText(Result) <> '') then
+      Exit;
+    Sleep(25);
+  end;
+  Result := 0;
+end;
+
+procedure TBoxAnswerer.Execute;
+var
+  Box: HWND;
+begin
+  Box := WaitForBox(FQuestionCaption);
+  if Box = 0 then
+    Exit;
+  QuestionText := BoxText(Box);
+  PostMessageA(Box, WM_COMMAND, IDCANCEL, 0);
+  Box := WaitForBox(FNoticeCaption);
+  if Box = 0 then
+    Exit;
+  NoticeText := BoxText(Box);
+  PostMessageA(Box, WM_COMMAND, IDOK, 0);
+end;
+
+{ The stored language: a registry value of the current user; False when there is none. }
+function ReadStoredLanguage(const Key, Name: AnsiString; out Value: AnsiString): Boolean;
+var
+  Handle: HKEY;
+  Size: DWORD;
+begin
+  Result := False;
+  Value := '';
+  if RegOpenKeyExA(HKEY_CURRENT_USER, PAnsiChar(Key), 0, KEY_READ, Handle) <> ERROR_SUCCESS then
+    Exit;
+  Size := 0;
+  if RegQueryValueExA(Handle, PAnsiChar(Name), nil, nil, nil, @Size) = ERROR_SUCCESS then
+  begin
+    SetLength(Value, Size);
+    Result := RegQueryValueExA(Handle, PAnsiChar(Name), nil, nil, PByte(PAnsiChar(Value)), @Size) = ERROR_SUCCESS;
+    SetLength(Value, StrLen(PAnsiChar(Value)));
+  end;
+  RegCloseKey(Handle);
+end;
+
+{ Puts back what was stored (or removes the value when nothing was). }
+procedure RestoreStoredLanguage(const Key, Name: AnsiString; Stored: Boolean; const Value: AnsiString);
+var
+  Handle: HKEY;
+begin
+  if RegOpenKeyExA(HKEY_CURRENT_USER, PAnsiChar(Key), 0, KEY_ALL_ACCESS, Handle) <> ERROR_SUCCESS then
+    Exit;
+  if Stored then
+    RegSetValueExA(Handle, PAnsiChar(Name), 0, REG_SZ, PByte(PAnsiChar(Value)), Length(Value) + 1)
+  else
+    RegDeleteValueA(Handle, PAnsiChar(Name));
+  RegCloseKey(Handle);
+end;
+
+procedure TestSetup;
+var
+  Row: TAnswerRow;
+  Plugin: TTBPPlugin;
+  Answerer: TBoxAnswerer;
+  Watchdog: TWatchdog;
+  Before, After: AnsiString;
+  WasStored, Raised: Boolean;
+begin
+  Row := RowOf('setup', 'TBP_Setup');
+  WasStored := ReadStoredLanguage(Row.Expected[4], Row.Expected[5], Before);
+  Plugin := TTBPPlugin.Create(ThePluginPath);
+  Watchdog := TWatchdog.Create('TBP_Setup with its boxes answered');
+  try
+    Plugin.Entries.Initialize;
+    Answerer := TBoxAnswerer.Create(Row.Expected[0], Row.Expected[2]);
+    Raised := False;
+    try
+      Plugin.Entries.Setup();
+    except
+      on E: Exception do
+        Raised := True;
+    end;
+    Answerer.WaitFor;
+    Check(not Raised, 'TBP_Setup raised an error');
+    Check(Answerer.QuestionText = Row.Expected[1], 'the question box said ' + Shown(Answerer.QuestionText));
+    Check(Answerer.NoticeText = Row.Expected[3], 'the notice box said ' + Shown(Answerer.NoticeText));
+    Check(ReadStoredLanguage(Row.Expected[4], Row.Expected[5], After) and (After = Row.Expected[6]),
+      'Cancel stored ' + Shown(After));
+    Check(Call(Plugin, 'WA_TRACK', []).Text = Row.Expected[6], 'WA_TRACK after the setup');
+    Answerer.Free;
+    Plugin.Entries.Finalize;
+  finally
+    RestoreStoredLanguage(Row.Expected[4], Row.Expected[5], WasStored, Before);
+    Watchdog.Free;
+    Plugin.Free;
   end;
 end;
 
@@ -700,8 +874,9 @@ begin
 end;
 
 const
-  Tests: array[0..8] of TTestCase = (
+  Tests: array[0..9] of TTestCase = (
     (Name: 'the ten exports by the host''s declarations'; Run: TestExports),
+    (Name: 'TBP_Setup, its boxes answered as a user would'; Run: TestSetup),
     (Name: 'every macro answers as the C++ tests expect'; Run: TestMacroAnswers),
     (Name: 'integer and date errors arrive as EExternalException with their text';
       Run: TestErrorsAsExternalExceptions),
