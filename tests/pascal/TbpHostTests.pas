@@ -238,15 +238,18 @@ end;
 function CallWith(Plugin: TTBPPlugin; const Macro: AnsiString;
   ResultProvider, ParamProvider: THostProvider): TOutcome;
 var
+  ResultRef, ParamRef: ITBPDataProvider;  // taken before the counts are read: no temporaries
   ResultBefore, ParamBefore: Integer;
 begin
   Result := Default(TOutcome);
+  ResultRef := ResultProvider;
+  ParamRef := ParamProvider;
   ResultBefore := ResultProvider.RefCount;
   ParamBefore := ParamProvider.RefCount;
   Result.ControlWordBefore := Get8087CW;
   Result.MXCSRBefore := GetMXCSR;
   try
-    Result.Returned := Plugin.Exec(Macro, ResultProvider, ParamProvider);
+    Result.Returned := Plugin.Exec(Macro, ResultRef, ParamRef);
     Result.Completed := True;
   except
     on E: EExternalException do
