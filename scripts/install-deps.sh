@@ -16,6 +16,7 @@ packages=(
   wine wine32:i386 wine64 xvfb xauth xdotool
   googletest libgtest-dev libbenchmark-dev
   libtag1-dev python3-mutagen locales
+  fp-compiler-3.2.2 fpc-source-3.2.2
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test through CTest:
-#   native unit tests (ASan + UBSan) and the layering check, the end-to-end tests under Wine
-#   against the 32-bit and the 64-bit Plugin.TBP (each in a fresh private prefix of its own),
-#   the fuzz targets briefly, and the reproducibility check of the release package.
+#   native unit tests (ASan + UBSan) and the layering check, the end-to-end tests and the Pascal
+#   host under Wine against the 32-bit and the 64-bit Plugin.TBP (each in a fresh private prefix
+#   of its own), the fuzz targets briefly, and the reproducibility check of the release package.
 # FUZZ_SECONDS sets how long each fuzz target runs (default: TBP_FUZZ_SECONDS in fuzz/CMakeLists.txt).
 # 32-bit programs run natively, or through qemu-user where the kernel runs 64-bit code only
 # (install-deps.sh sets that up). Where neither works, the 32-bit DLL is checked by its export
@@ -47,6 +47,13 @@ if ! runs_32bit; then
 fi
 # Under the emulator the tests that repeat a cycle many times repeat it fewer times.
 [ "$(bitness_32)" = emulated ] && win32_env=(TBP_32BIT_EMULATED=1)
+# The Pascal host's toolchain, built once per machine: without it the Wine lanes leave the
+# Pascal host's suite out, and the run ends with a warning.
+pascal_filter=() pascal_warning=""
+if ! scripts/pascal-toolchain.sh; then
+  pascal_filter=(-E '^pascal\.')
+  pascal_warning="WARNING: the Pascal toolchain could not be built (see above): the Pascal host's suites did not run"
+fi
 
 for preset in native win32 win64 fuzz; do cmake --preset "$preset" >/dev/null; done
 
@@ -65,8 +72,8 @@ build() {  # PRESET [TARGET]: builds a tree; its log is shown only when the buil
 suite() {  # PRESET: builds the tree, then runs its suite in the background
   build "$1" || exit 1
   echo "test.sh: the $1 suite starts ($(elapsed))"
-  local run=(ctest --preset "$1")
-  [ "$1" = win32 ] && run=(env "${win32_env[@]}" ctest --preset win32 "${win32_filter[@]}")
+  local run=(ctest --preset "$1" "${pascal_filter[@]}")
+  [ "$1" = win32 ] && run=(env "${win32_env[@]}" ctest --preset win32 "${win32_filter[@]}" "${pascal_filter[@]}")
   # Each Wine lane has an X display of its own: a test that looks for windows at the X level
   # never sees the other lane's. (Stopping the lane stops its display: both are its children.)
   (
@@ -109,4 +116,5 @@ done
 scripts/check-reproducible.sh --compare "$root/build/reproducible" || status=1
 if [ "$status" -eq 0 ]; then echo "test.sh: every test passed ($(elapsed))"; else echo "test.sh: FAILED ($(elapsed))"; fi
 [ -z "$warning" ] || echo "test.sh: $warning"
+[ -z "$pascal_warning" ] || echo "test.sh: $pascal_warning"
 exit "$status"

@@ -9,9 +9,11 @@
 #include "common/text.hpp"
 #include "e2e.hpp"
 #include "sysinfo/resources.hpp"
+#include "tests/common/windows_versions.hpp"
 
 using namespace tbp::e2e;
 using tbp::host::PluginLibrary;
+using tbp::testing::WineVersion;
 
 namespace {
 
@@ -41,26 +43,6 @@ bool IsDecimalNumber(const std::string& text) {
   }
   return true;
 }
-
-// The versions Wine can be set to (winecfg /v), what it then reports, and the name the macro
-// gives before the service-pack text. Some report the same numbers (a server and the
-// workstation of its time); a 64-bit prefix knows winxp64 and later only.
-struct WineVersion {
-  const char* wineName;
-  DWORD major, minor, platformId;
-  const char* name;
-};
-
-constexpr WineVersion kWineVersions[] = {
-    {"win95", 4, 0, 1, "Windows 95 "},   {"win98", 4, 10, 1, "Windows 98 "},
-    {"winme", 4, 90, 1, "Windows ME "},  {"nt40", 4, 0, 2, "Windows NT "},
-    {"win2k", 5, 0, 2, "Windows 2000 "}, {"winxp", 5, 1, 2, "Windows XP "},
-    {"winxp64", 5, 2, 2, "Windows XP "}, {"win2003", 5, 2, 2, "Windows XP "},
-    {"vista", 6, 0, 2, "Windows XP "},   {"win2008", 6, 0, 2, "Windows XP "},
-    {"win7", 6, 1, 2, "Windows XP "},    {"win2008r2", 6, 1, 2, "Windows XP "},
-    {"win8", 6, 2, 2, "Windows XP "},    {"win81", 6, 3, 2, "Windows XP "},
-    {"win10", 10, 0, 2, "Windows XP "},
-};
 
 std::optional<ULARGE_INTEGER> TotalBytes(const std::string& root) {
   ULARGE_INTEGER toCaller{}, total{}, totalFree{};
@@ -95,14 +77,8 @@ TEST(SysinfoWindows, NameFollowsTheReportedVersion) {
   ASSERT_TRUE(GetVersionExA(&info));
   // The rows with the reported numbers; of these, the one the matrix set when it names one.
   const char* wanted = std::getenv("TBP_WINDOWS_VERSION");
-  const WineVersion* version = nullptr;
-  for (const WineVersion& row : kWineVersions) {
-    if (row.major == info.dwMajorVersion && row.minor == info.dwMinorVersion &&
-        row.platformId == info.dwPlatformId &&
-        (version == nullptr || (wanted != nullptr && std::strcmp(row.wineName, wanted) == 0))) {
-      version = &row;
-    }
-  }
+  const WineVersion* version = tbp::testing::FindWineVersion(
+      info.dwMajorVersion, info.dwMinorVersion, info.dwPlatformId, wanted);
   ASSERT_NE(version, nullptr) << info.dwMajorVersion << '.' << info.dwMinorVersion << " platform "
                               << info.dwPlatformId;
   if (wanted != nullptr) {
