@@ -262,7 +262,7 @@ TCheckPoint CheckMacroList(std::string_view list, std::vector<std::string>& name
 // ---- Macro calls ----------------------------------------------------------------------------
 
 const std::vector<TParamSet>& CallParamSets() {
-  static const std::vector<TParamSet> sets = [] {
+  static const std::vector<TParamSet> kSets = [] {
     std::vector<TParamSet> s = {
         {"no parameters", {}},
         {"empty texts", {"", "", ""}},
@@ -277,7 +277,7 @@ const std::vector<TParamSet>& CallParamSets() {
     };
     return s;
   }();
-  return sets;
+  return kSets;
 }
 
 std::string_view ExceptionName(std::uint32_t code) {
@@ -524,28 +524,28 @@ std::vector<TCheckPoint> JudgeStates(const std::vector<TStateSeen>& states) {
     x87Words += (x87Words.empty() ? "" : " and ") + Hex(w.x87Control, 4);
     mxcsrWords += (mxcsrWords.empty() ? "" : " and ") + Hex(w.mxcsr, 4);
   }
-  static const auto hex4 = [](const std::uint32_t& v) { return Hex(v, 4); };
-  static const auto number = [](const int& v) { return std::to_string(v); };
-  static const auto quoted = [](const std::string& v) { return "'" + ShowText(v) + "'"; };
+  static const auto kHex4 = [](const std::uint32_t& v) { return Hex(v, 4); };
+  static const auto kNumber = [](const int& v) { return std::to_string(v); };
+  static const auto kQuoted = [](const std::string& v) { return "'" + ShowText(v) + "'"; };
   std::vector<TCheckPoint> points;
   points.push_back(OverStates(states, "x87-control-word", "x87 control word",
                               "as it went in, in " + count + " (host words " + x87Words + ")",
                               [](const THostState& b, const THostState& a) {
-                                return Changed<std::uint32_t>("", b.x87, a.x87, +hex4);
+                                return Changed<std::uint32_t>("", b.x87, a.x87, +kHex4);
                               }));
   points.push_back(OverStates(states, "mxcsr", "MXCSR",
                               "as it went in, in " + count + " (host values " + mxcsrWords + ")",
                               [](const THostState& b, const THostState& a) {
-                                return Changed<std::uint32_t>("", b.mxcsr, a.mxcsr, +hex4);
+                                return Changed<std::uint32_t>("", b.mxcsr, a.mxcsr, +kHex4);
                               }));
   points.push_back(OverStates(
       states, "priority", "thread priority",
       "thread priority and process priority class as they went in, in " + count,
       [](const THostState& b, const THostState& a) {
         std::string what =
-            Changed<int>("thread priority ", b.threadPriority, a.threadPriority, +number);
+            Changed<int>("thread priority ", b.threadPriority, a.threadPriority, +kNumber);
         const std::string cls =
-            Changed<std::uint32_t>("priority class ", b.priorityClass, a.priorityClass, +hex4);
+            Changed<std::uint32_t>("priority class ", b.priorityClass, a.priorityClass, +kHex4);
         if (!cls.empty()) what += (what.empty() ? "" : ", ") + cls;
         return what;
       }));
@@ -553,9 +553,9 @@ std::vector<TCheckPoint> JudgeStates(const std::vector<TStateSeen>& states) {
                               "current directory and error mode as they went in, in " + count,
                               [](const THostState& b, const THostState& a) {
                                 std::string what = Changed<std::string>(
-                                    "current directory ", b.directory, a.directory, +quoted);
+                                    "current directory ", b.directory, a.directory, +kQuoted);
                                 const std::string mode = Changed<std::uint32_t>(
-                                    "error mode ", b.errorMode, a.errorMode, +hex4);
+                                    "error mode ", b.errorMode, a.errorMode, +kHex4);
                                 if (!mode.empty()) what += (what.empty() ? "" : ", ") + mode;
                                 return what;
                               }));

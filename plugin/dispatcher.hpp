@@ -65,18 +65,18 @@ using TGuardedCall = bool (*)(void (*call)(void*), void* context, TStructuredExc
 
 // The error that ends a macro call and goes to the host (a failed conversion, or a
 // failure inside a handler).
-struct MacroError {
+struct TMacroError {
   std::string message;
 };
 
 // A structured exception of the host's own that left one of its providers, caught at the
 // provider call and carried back through the call's frames as a value.
-struct ProviderException {
+struct TProviderException {
   TStructuredException raised;
 };
 
 // Why a macro handler (or a parameter fetch) gives no text.
-using TMacroFailure = std::variant<MacroError, ProviderException>;
+using TMacroFailure = std::variant<TMacroError, TProviderException>;
 template <typename T>
 using MacroResult = Expected<T, TMacroFailure>;
 

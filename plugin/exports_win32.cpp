@@ -37,7 +37,7 @@ using namespace tbp;
 
 namespace {
 
-TPluginState State;
+TPluginState pluginState;
 
 // Copies a text into a host-owned buffer, or reports its length (size query: no buffer or a
 // negative size). Writes nothing at or beyond Buffer + n and no terminating zero; a buffer
@@ -56,17 +56,17 @@ std::int32_t CopyToHostBuffer(std::string_view text, char* buffer, std::int32_t 
 // their work on the file: a few system calls on one file, with no wait for anybody.
 void StartPlugin() {
   const std::string path = PlaylistAttributesPath();
-  State.SavedPlaylistAttributes.Change([&](std::optional<TSavedPlaylistAttributes>& saved) {
+  pluginState.SavedPlaylistAttributes.Change([&](std::optional<TSavedPlaylistAttributes>& saved) {
     if (!saved || saved->attributes == kUnreadPlaylistAttributes) {
       saved = ClearPlaylistAttributes(path);
     }
   });
-  State.CurrentLanguage.Store(ReadPluginLanguage());
+  pluginState.CurrentLanguage.Store(ReadPluginLanguage());
 }
 
 // Puts the playlist file's attributes back on the file they were read from, once.
 void StopPlugin() {
-  State.SavedPlaylistAttributes.Change([](std::optional<TSavedPlaylistAttributes>& saved) {
+  pluginState.SavedPlaylistAttributes.Change([](std::optional<TSavedPlaylistAttributes>& saved) {
     if (!saved) return;
     RestorePlaylistAttributes(*saved);
     saved.reset();
@@ -97,7 +97,7 @@ TExecEnding RunExecMacro(const char* name, std::int32_t nameLength,
     if (nameLength > 0 && !IsReadableRange(name, static_cast<std::size_t>(nameLength))) {
       name = nullptr;
     }
-    Win32Macros system(State);
+    Win32Macros system(pluginState);
     TExecMacroOutcome outcome = ExecMacro(name, nameLength, resultProvider, paramProvider, system,
                                           &CallCatchingStructuredException);
     if (outcome.providerException) {
@@ -150,7 +150,7 @@ std::optional<std::string_view> RunSetup() {
 std::int32_t CopyPage(char* buffer, std::int32_t size) {
   std::int32_t copied = 0;
   RanOutOfMemory([&] {
-    copied = CopyToHostBuffer(BuildInfoPage(State.CurrentLanguage.Load()), buffer, size);
+    copied = CopyToHostBuffer(BuildInfoPage(pluginState.CurrentLanguage.Load()), buffer, size);
   });
   return copied;
 }
@@ -169,7 +169,7 @@ void TBP_STDCALL TBP_Finalize() {
   RanOutOfMemory([] {
     StopPlugin();
     // A clock measurement whose thread was killed left the class raised.
-    SettlePriorityRaise(State.priorityRaise);
+    SettlePriorityRaise(pluginState.priorityRaise);
   });
 }
 
@@ -226,12 +226,12 @@ std::int32_t TBP_STDCALL TBP_ExecMacro(const char* name, std::int32_t nameLength
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     if (!StartRuntimeSupport()) return FALSE;  // the loader then detaches the library
-    RanOutOfMemory([] { State.platform = ReadPlatformSettings(); });
+    RanOutOfMemory([] { pluginState.platform = ReadPlatformSettings(); });
   } else if (reason == DLL_PROCESS_DETACH) {
     // A host that unloads the library without TBP_Finalize still gets the attributes back.
     RanOutOfMemory([] {
       StopPlugin();
-      EndPriorityRaise(State.priorityRaise);
+      EndPriorityRaise(pluginState.priorityRaise);
     });
     StopRuntimeSupport();
   } else if (reason == DLL_THREAD_DETACH) {

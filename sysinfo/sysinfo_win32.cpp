@@ -180,7 +180,7 @@ std::string GetRAMSize() {
   std::memset(&status, 0, sizeof status);
   status.dwLength = sizeof status;
   {
-    const FloatEnvironment environment(TX87Precision::kDouble);
+    const FloatEnvironment environment(TX87Precision::Double);
     GlobalMemoryStatus(&status);
   }
   return RAMText(status.dwTotalPhys);

@@ -167,8 +167,8 @@ TEST(HostErrorTexts, NestedCallsTextOutlivesTheOuterCallsError) {
       HostProvider result;
       HostProvider params(std::vector<std::string>{"ab"});
       nested =
-          tbp::CatchStructuredException([&] { exports->ExecMacro("LYRIC", 5, &result, &params); });
-      exports->GetStatus();
+          tbp::CatchStructuredException([&] { exports->execMacro("LYRIC", 5, &result, &params); });
+      exports->getStatus();
     }
     std::int32_t TBP_STDCALL GetText(std::int32_t index, char* buffer, std::int32_t size) override {
       if (from == From::GetText) CallInto();
@@ -190,7 +190,7 @@ TEST(HostErrorTexts, NestedCallsTextOutlivesTheOuterCallsError) {
     params.from = from;
     params.exports = &plugin.exports();
     std::optional<TStructuredException> outer = tbp::CatchStructuredException(
-        [&] { plugin.exports().ExecMacro("LYRIC", 5, &result, &params); });
+        [&] { plugin.exports().execMacro("LYRIC", 5, &result, &params); });
     ASSERT_TRUE(params.nested);
     ASSERT_TRUE(outer);
     ASSERT_EQ(params.nested->code, tbp::kHostErrorCode);

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "abandon_at.hpp"
 #include "common/structured_exception.hpp"
 #include "e2e.hpp"
-#include "abandon_at.hpp"
 
 using namespace tbp::e2e;
 using tbp::TStructuredException;
@@ -214,8 +214,8 @@ TEST(HostThreads, ThreadLeavingThePluginWithoutReturningHoldsUpNoOther) {
           HostProvider result;
           LeavingProvider params(std::vector<std::string>{"1"});
           params.leaves = c.leaves;
-          abandoned = AbandonAt(
-              kForeignCxxCode, [&] { left = plugin->ExecWith("LYRIC", 5, &result, &params); });
+          abandoned = AbandonAt(kForeignCxxCode,
+                                [&] { left = plugin->ExecWith("LYRIC", 5, &result, &params); });
         }});
     TMacroOutcome after;
     const bool afterEnded =
@@ -248,7 +248,7 @@ TEST(HostThreads, EveryThreadReadsItsOwnErrorTextAfterManyThreadsHadOne) {
   constexpr int kThreads = 64;
   PrivatePlugin plugin;
   plugin->Initialize();
-  const auto exec = plugin->exports().ExecMacro;
+  const auto exec = plugin->exports().execMacro;
   Event allFailed;
   std::atomic<int> failedCount = 0;
   std::string wrong[kThreads];

@@ -79,7 +79,7 @@ class RecordingSystem final : public MacroSystem {
                ")"),
            "tag";
   }
-  TDateSettings RegionalDateSettings() override { return {TDateOrder::doDMY, '.'}; }
+  TDateSettings RegionalDateSettings() override { return {TDateOrder::DMY, '.'}; }
   int CurrentYear() override { return 2026; }
 
  private:
