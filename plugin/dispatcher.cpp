@@ -257,10 +257,9 @@ MacroResult<std::string> MacroParams::GetMacroParam(std::int32_t n) {
   return std::string(buffer, static_cast<std::size_t>(count));
 }
 
-TExecMacroOutcome ExecMacro(const char* name, std::int32_t nameLength,
-                            ITBPDataProvider* resultProvider, ITBPDataProvider* paramProvider,
-                            MacroSystem& system, TGuardedCall guarded) {
-  TExecMacroOutcome outcome;
+TExecEnding ExecMacro(const char* name, std::int32_t nameLength, ITBPDataProvider* resultProvider,
+                      ITBPDataProvider* paramProvider, MacroSystem& system, TGuardedCall guarded) {
+  TExecEnding outcome;
   ProviderReferences references(guarded);
   std::optional<TStructuredException> raised = references.Take(resultProvider, paramProvider);
   if (!raised) {

@@ -73,13 +73,6 @@ void StopPlugin() {
   });
 }
 
-// How a macro call ended, when not with its result: the kept error text, or the exception of
-// the host's own that left one of its providers.
-struct TExecEnding {
-  std::optional<std::string_view> error;
-  std::optional<TStructuredException> providerException;
-};
-
 // Runs f() and tells whether an allocation failed inside it. Such a failure leaves f's frames at
 // once (the plug-in has no C++ exceptions), so what they held is not freed; the call then ends
 // as an unexpected failure.
@@ -88,27 +81,30 @@ bool RanOutOfMemory(F&& f) {
   return CatchStructuredException(f, kOutOfMemoryCode).has_value();
 }
 
-// Runs one macro call. Every reference the call took is given back before this returns.
-TExecEnding RunExecMacro(const char* name, std::int32_t nameLength,
-                         ITBPDataProvider* resultProvider, ITBPDataProvider* paramProvider) {
-  TExecEnding ending;
+// Runs one macro call; what it ends with when not with its result: the exception of the host's
+// own that left one of its providers, or the error exception for a kept text. Every reference
+// the call took is given back before this returns.
+std::optional<TStructuredException> RunExecMacro(const char* name, std::int32_t nameLength,
+                                                 ITBPDataProvider* resultProvider,
+                                                 ITBPDataProvider* paramProvider) {
+  std::optional<TStructuredException> ending;
   const bool outOfMemory = RanOutOfMemory([&] {
     // A name the host says is there but that cannot be read counts as no name.
     if (nameLength > 0 && !IsReadableRange(name, static_cast<std::size_t>(nameLength))) {
       name = nullptr;
     }
     Win32Macros system(pluginState);
-    TExecMacroOutcome outcome = ExecMacro(name, nameLength, resultProvider, paramProvider, system,
-                                          &CallCatchingStructuredException);
+    TExecEnding outcome = ExecMacro(name, nameLength, resultProvider, paramProvider, system,
+                                    &CallCatchingStructuredException);
     if (outcome.providerException) {
-      ending.providerException = outcome.providerException;
+      ending = outcome.providerException;
     } else if (outcome.outOfMemory) {
-      ending.error = kUnexpectedFailure;
+      ending = HostErrorException(kUnexpectedFailure);
     } else if (outcome.error) {
-      ending.error = KeepHostErrorText(std::move(*outcome.error));
+      ending = HostErrorException(KeepHostErrorText(std::move(*outcome.error)));
     }
   });
-  if (outOfMemory) ending.error = kUnexpectedFailure;
+  if (outOfMemory) ending = HostErrorException(kUnexpectedFailure);
   return ending;
 }
 
@@ -215,11 +211,12 @@ std::int32_t TBP_STDCALL TBP_ExecMacro(const char* name, std::int32_t nameLength
                                        ITBPDataProvider* resultProvider,
                                        ITBPDataProvider* paramProvider) {
   HostCall call;
-  const TExecEnding ending = RunExecMacro(name, nameLength, resultProvider, paramProvider);
+  const std::optional<TStructuredException> ending =
+      RunExecMacro(name, nameLength, resultProvider, paramProvider);
   call.End();
-  // A host that continues its own continuable exception gets the call back as completed.
-  if (ending.providerException) RaiseStructuredException(*ending.providerException);
-  if (ending.error) RaiseHostError(*ending.error);
+  // A host that continues its own continuable exception gets the call back as completed; the
+  // error exception is not continuable.
+  if (ending) RaiseStructuredException(*ending);
   return MacroResultCode;
 }
 

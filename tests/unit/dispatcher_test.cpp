@@ -90,7 +90,7 @@ struct Call {
   FakeProvider result;
   FakeProvider params;
   RecordingSystem system;
-  TExecMacroOutcome outcome;
+  TExecEnding outcome;
 
   explicit Call(std::string_view name, std::vector<std::string> parameters = {})
       : params(std::move(parameters)) {
