@@ -158,6 +158,7 @@ constexpr TMacroRow kDispatchTable[] = {
      }},
     {"TAGINFO",
      [](TCallContext& c) -> MacroResult<std::string> {
+       // The host sees the parameters asked for in this order: track (2), element (3), version (1).
        const auto track = c.params.GetMacroParam(2);
        if (!track) return Unexpected{track.Error()};
        const auto element = c.params.GetMacroParam(3);

@@ -1,4 +1,5 @@
-// The ten entry points the host calls, and the plug-in's state between calls.
+// The ten entry points the host calls (declared in common/tbp_interface.hpp, exported through
+// plugin/Plugin.def), and the plug-in's state between calls.
 //
 // The library has no C++ exceptions: failures travel as values, and an error for the host leaves
 // only as the structured exception of tbp_interface.hpp, raised after every local has been
