@@ -26,12 +26,6 @@ using tbp::host::TMacroOutcome;
 
 namespace {
 
-// The private copy's file name.
-constexpr std::string_view kPluginCopyName = "Plugin-edges.TBP";
-
-// Longer than any of these calls takes, even on a loaded machine.
-constexpr DWORD kWatchdogMs = 30000;
-
 // Waits until `holds` (10 s at most); whether it came to hold.
 bool WaitUntil(const std::function<bool()>& holds) {
   const DWORD start = GetTickCount();
@@ -78,7 +72,7 @@ TEST(PriorityRaise, ThreadKilledWhileMeasuringLeavesTheClassRaisedNoLonger) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     const ClassKeeper keeper;
-    PrivatePlugin plugin(kPluginCopyName);
+    PrivatePlugin plugin("Plugin-edges.TBP");
     plugin->Initialize();
     {
       Thread measuring([&] { plugin->Exec("CPU_FQ", {}); }, 10000);
@@ -115,7 +109,7 @@ TEST(PriorityRaise, ThreadKilledWhileMeasuringLeavesTheClassRaisedNoLonger) {
 // The host sets a class of its own while CPU_FQ measures: that class stays after it.
 TEST(PriorityRaise, ClassTheHostSetsWhileMeasuringStays) {
   const ClassKeeper keeper;
-  PrivatePlugin plugin(kPluginCopyName);
+  PrivatePlugin plugin("Plugin-edges.TBP");
   plugin->Initialize();
   TMacroOutcome outcome;
   {

@@ -25,12 +25,6 @@ using tbp::host::TMacroOutcome;
 
 namespace {
 
-// The private copy's file name.
-constexpr std::string_view kPluginCopyName = "Plugin-copy.TBP";
-
-// Longer than any of these calls takes, even for 32-bit code run through an emulator.
-constexpr DWORD kWatchdogMs = 30000;
-
 // A manual-reset event, closed when the object goes.
 class Event {
  public:
@@ -74,7 +68,7 @@ HWND MakeSyncWindow() {
 // The worker's GetText sends a message to the main thread while the main thread is in the
 // plug-in too; the main thread's own provider handles messages while it waits for its answer.
 TEST(HostThreads, WorkerSynchronisingWithTheBusyMainThreadFinishesBothCalls) {
-  PrivatePlugin plugin(kPluginCopyName);
+  PrivatePlugin plugin("Plugin-copy.TBP");
   plugin->Initialize();
   Event windowReady, workerInside;
   std::atomic<HWND> window = nullptr;
@@ -186,7 +180,7 @@ TEST(HostThreads, ThreadLeavingThePluginWithoutReturningHoldsUpNoOther) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    PrivatePlugin plugin(kPluginCopyName);
+    PrivatePlugin plugin("Plugin-copy.TBP");
     plugin->Initialize();
     TMacroOutcome left;
     std::optional<TStructuredException> abandoned;
@@ -227,7 +221,7 @@ TEST(HostThreads, ThreadLeavingThePluginWithoutReturningHoldsUpNoOther) {
 // its own exception points at, whole.
 TEST(HostThreads, EveryThreadReadsItsOwnErrorTextAfterManyThreadsHadOne) {
   constexpr int kThreads = 64;
-  PrivatePlugin plugin(kPluginCopyName);
+  PrivatePlugin plugin("Plugin-copy.TBP");
   plugin->Initialize();
   const auto exec = plugin->exports().execMacro;
   Event allFailed;

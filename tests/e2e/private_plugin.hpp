@@ -10,6 +10,10 @@
 
 namespace tbp::e2e {
 
+// How long a watchdog waits for calls into a private copy: longer than any of them takes, even
+// for 32-bit code run through an emulator on a loaded machine.
+constexpr DWORD kWatchdogMs = 30000;
+
 // The copy sits in a folder of its own and is loaded apart from every other load in this
 // program; unloaded when reset or when the object goes, or left loaded (its file on disk) for
 // threads that hang in it.
