@@ -148,7 +148,7 @@ int main() {
 
   tbp::host::PluginLibrary plugin(PluginPath());
   plugin.Initialize();
-  const auto exec = plugin.exports().ExecMacro;
+  const auto exec = plugin.exports().execMacro;
   const auto ramCall = [&] {
     HostProvider result, params;
     exec("RAM", 3, &result, &params);

@@ -55,18 +55,18 @@ TDateOrder DateOrderFromFormat(std::string_view shortDateFormat) {
     switch (c) {
       case 'd':
       case 'D':
-        return TDateOrder::doDMY;
+        return TDateOrder::DMY;
       case 'y':
       case 'Y':
-        return TDateOrder::doYMD;
+        return TDateOrder::YMD;
       case 'm':
       case 'M':
-        return TDateOrder::doMDY;
+        return TDateOrder::MDY;
       default:
         break;
     }
   }
-  return TDateOrder::doMDY;
+  return TDateOrder::MDY;
 }
 
 bool IsRealDate(int year, int month, int day) {
@@ -90,15 +90,15 @@ std::optional<TCivilDate> TryStrToDate(std::string_view text, const TDateSetting
   if (threeNumbers) {
     int yearDigits = 0;
     switch (settings.order) {
-      case TDateOrder::doMDY:
+      case TDateOrder::MDY:
         date = {n3, n1, n2};
         yearDigits = d3;
         break;
-      case TDateOrder::doDMY:
+      case TDateOrder::DMY:
         date = {n3, n2, n1};
         yearDigits = d3;
         break;
-      case TDateOrder::doYMD:
+      case TDateOrder::YMD:
         date = {n1, n2, n3};
         yearDigits = d1;
         break;
@@ -110,7 +110,7 @@ std::optional<TCivilDate> TryStrToDate(std::string_view text, const TDateSetting
     }
   } else {
     date.year = currentYear;
-    if (settings.order == TDateOrder::doDMY) {
+    if (settings.order == TDateOrder::DMY) {
       date.day = n1;
       date.month = n2;
     } else {

@@ -15,10 +15,10 @@ struct TCivilDate {
   friend bool operator==(const TCivilDate&, const TCivilDate&) = default;
 };
 
-enum class TDateOrder { doMDY, doDMY, doYMD };
+enum class TDateOrder { MDY, DMY, YMD };
 
 struct TDateSettings {
-  TDateOrder order = TDateOrder::doMDY;
+  TDateOrder order = TDateOrder::MDY;
   char separator = '/';
 };
 

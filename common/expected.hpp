@@ -11,7 +11,8 @@ namespace tbp {
 // The error of an Expected, made explicitly so that a value and an error of one type cannot be
 // confused.
 template <typename E>
-struct Unexpected {
+class Unexpected {
+ public:
   E error;
 };
 

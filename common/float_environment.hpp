@@ -11,8 +11,8 @@ namespace tbp {
 
 // The x87 precision control: how many significand bits arithmetic results are rounded to.
 enum class TX87Precision : std::uint16_t {
-  kDouble = 0x0200,    // 53 bits: what double arithmetic gives on SSE
-  kExtended = 0x0300,  // 64 bits: the full long double significand
+  Double = 0x0200,    // 53 bits: what double arithmetic gives on SSE
+  Extended = 0x0300,  // 64 bits: the full long double significand
 };
 
 // Every asm statement here clobbers the whole x87 register stack, so the compiler keeps no value

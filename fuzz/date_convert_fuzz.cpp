@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const char separator = static_cast<char>(data[0]);
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-  for (auto order : {tbp::TDateOrder::doDMY, tbp::TDateOrder::doMDY, tbp::TDateOrder::doYMD}) {
+  for (auto order : {tbp::TDateOrder::DMY, tbp::TDateOrder::MDY, tbp::TDateOrder::YMD}) {
     const auto date = tbp::TryStrToDate(text, {order, separator}, 2026);
     if (date && !tbp::IsRealDate(date->year, date->month, date->day)) std::abort();
   }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/byte_escape.hpp"
+
 namespace tbp::host {
 
 namespace {
@@ -76,10 +78,8 @@ std::string EncodeRecord(const std::vector<std::string>& fields) {
     if (i > 0) line += '\t';
     for (const char c : fields[i]) {
       const auto byte = static_cast<unsigned char>(c);
-      if (byte < 32 || byte == 127 || c == '%') {
-        char escaped[4];
-        std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
-        line += escaped;
+      if (IsControlByte(byte) || c == '%') {
+        line += NumberedByte("%%%02X", byte);
       } else {
         line += c;
       }

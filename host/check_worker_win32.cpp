@@ -314,8 +314,8 @@ std::string BufferStep(const char* exportName, TPluginExports::Copy copy) {
 
 // TBP_Initialize, then the two answers without arguments. Whether TBP_Initialize ran.
 bool StartStep(const TPluginExports& exports) {
-  if (exports.Initialize == nullptr || exports.GetStatus == nullptr ||
-      exports.NeedConfig == nullptr) {
+  if (exports.initialize == nullptr || exports.getStatus == nullptr ||
+      exports.needConfig == nullptr) {
     Send({"skip", "start", "TBP_Initialize, TBP_GetStatus or TBP_NeedConfig is missing"});
     return false;
   }
@@ -324,9 +324,9 @@ bool StartStep(const TPluginExports& exports) {
     const char* what;
     std::function<void()> call;
   } calls[] = {
-      {"TBP_Initialize", [&] { exports.Initialize(); }},
-      {"TBP_GetStatus", [&] { status = exports.GetStatus(); }},
-      {"TBP_NeedConfig", [&] { needConfig = exports.NeedConfig(); }},
+      {"TBP_Initialize", [&] { exports.initialize(); }},
+      {"TBP_GetStatus", [&] { status = exports.getStatus(); }},
+      {"TBP_NeedConfig", [&] { needConfig = exports.needConfig(); }},
   };
   for (const auto& c : calls) {
     Step("start", c.what);
@@ -342,9 +342,9 @@ bool StartStep(const TPluginExports& exports) {
 }
 
 void CallsStep(const TPluginExports& exports, const std::vector<std::string>& macros) {
-  if (exports.ExecMacro == nullptr || macros.empty()) {
+  if (exports.execMacro == nullptr || macros.empty()) {
     for (const TCheckPoint& p : SkipCallPoints(
-             exports.ExecMacro == nullptr ? "TBP_ExecMacro is missing" : "no macros to call")) {
+             exports.execMacro == nullptr ? "TBP_ExecMacro is missing" : "no macros to call")) {
       Send({"skip", p.id, p.figure});
     }
     return;
@@ -352,7 +352,7 @@ void CallsStep(const TPluginExports& exports, const std::vector<std::string>& ma
   const auto& sets = CallParamSets();
   for (std::size_t s = 0; s < sets.size(); ++s) {
     const THostFloatWords& words = kHostFloatWords[s % std::size(kHostFloatWords)];
-    for (const std::string& macro : macros) RunCall(exports.ExecMacro, macro, sets[s], words);
+    for (const std::string& macro : macros) RunCall(exports.execMacro, macro, sets[s], words);
   }
   Send({"calls-end"});
 }
@@ -363,7 +363,7 @@ bool PlainCall(const TPluginExports& exports, const std::string& macro, const st
   HostProvider result;
   HostProvider params;
   const auto raised = Observed(label, [&] {
-    exports.ExecMacro(macro.data(), static_cast<std::int32_t>(macro.size()), &result, &params);
+    exports.execMacro(macro.data(), static_cast<std::int32_t>(macro.size()), &result, &params);
   });
   return !raised || raised->code == kHostErrorCode;
 }
@@ -395,11 +395,11 @@ bool LoadCallUnload(const std::string& path, const std::string& macro) {
   if (module == nullptr) return false;
   const TPluginExports exports = BindExports(module);
   bool went =
-      exports.Initialize != nullptr && exports.Finalize != nullptr && exports.ExecMacro != nullptr;
+      exports.initialize != nullptr && exports.finalize != nullptr && exports.execMacro != nullptr;
   if (went) {
-    went = !Observed("TBP_Initialize", [&] { exports.Initialize(); });
+    went = !Observed("TBP_Initialize", [&] { exports.initialize(); });
     went = PlainCall(exports, macro, "%" + Utf8(macro) + " (no parameters)") && went;
-    went = !Observed("TBP_Finalize", [&] { exports.Finalize(); }) && went;
+    went = !Observed("TBP_Finalize", [&] { exports.finalize(); }) && went;
   }
   Observed("unloading the plug-in", [&] { FreeLibrary(module); });
   return went;
@@ -458,16 +458,16 @@ void RunSteps(const std::string& path) {
   }
   Send(flags);
 
-  BufferStep("TBP_GetName", exports.GetName);
-  BufferStep("TBP_GetVersion", exports.GetVersion);
-  const std::string list = BufferStep("TBP_GetMacroList", exports.GetMacroList);
-  BufferStep("TBP_GetInfo", exports.GetInfo);
+  BufferStep("TBP_GetName", exports.getName);
+  BufferStep("TBP_GetVersion", exports.getVersion);
+  const std::string list = BufferStep("TBP_GetMacroList", exports.getMacroList);
+  BufferStep("TBP_GetInfo", exports.getInfo);
   std::vector<std::string> macros;
   if (!list.empty()) CheckMacroList(list, macros);
 
   const bool started = StartStep(exports);
   CallsStep(exports, macros);
-  const bool canCall = exports.ExecMacro != nullptr && !macros.empty();
+  const bool canCall = exports.execMacro != nullptr && !macros.empty();
   if (canCall) {
     MemoryStep(exports, macros.front());
   } else {
@@ -475,11 +475,11 @@ void RunSteps(const std::string& path) {
   }
   if (!started) {
     Send({"skip", "stop", "TBP_Initialize did not run"});
-  } else if (exports.Finalize == nullptr) {
+  } else if (exports.finalize == nullptr) {
     Send({"skip", "stop", "TBP_Finalize is missing"});
   } else {
     Step("stop", "TBP_Finalize");
-    const auto raised = Observed("TBP_Finalize", [&] { exports.Finalize(); });
+    const auto raised = Observed("TBP_Finalize", [&] { exports.finalize(); });
     Done();
     if (raised) {
       Raised("stop", "TBP_Finalize", *raised);
@@ -491,7 +491,7 @@ void RunSteps(const std::string& path) {
   Observed("unloading the plug-in", [&] { FreeLibrary(module); });
   Done();
 
-  if (exports.Initialize == nullptr || exports.Finalize == nullptr || !canCall) {
+  if (exports.initialize == nullptr || exports.finalize == nullptr || !canCall) {
     Send({"skip", "load-unload", "needs TBP_Initialize, TBP_ExecMacro, TBP_Finalize and a macro"});
   } else {
     LoadUnloadStep(path, macros.front());

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "common/tbp_interface.hpp"
-#include "host/json_string.hpp"
 
 namespace tbp::host {
 
@@ -20,18 +19,6 @@ TCheckPoint Pass(std::string id, std::string title, std::string figure) {
 }
 TCheckPoint Fail(std::string id, std::string title, std::string figure) {
   return Point(std::move(id), std::move(title), TVerdict::Fail, std::move(figure));
-}
-
-std::string_view VerdictWord(TVerdict verdict) {
-  switch (verdict) {
-    case TVerdict::Pass:
-      return "PASS";
-    case TVerdict::Fail:
-      return "FAIL";
-    case TVerdict::Skip:
-      return "SKIP";
-  }
-  return "";
 }
 
 std::string Hex(std::uint32_t value, int digits) {
@@ -72,61 +59,6 @@ std::string MegaBytes(std::uint64_t bytes) {
 
 std::string CallName(const TCallSeen& call) {
   return "%" + call.macro + " (" + call.paramLabel + ")";
-}
-
-bool TCheckReport::Passed() const {
-  return !points.empty() && std::all_of(points.begin(), points.end(), [](const TCheckPoint& p) {
-    return p.verdict == TVerdict::Pass;
-  });
-}
-
-std::string ShowText(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      shown += escaped;
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
-std::string FormatPointLine(const TCheckPoint& point) {
-  return std::string(VerdictWord(point.verdict)) + " " + point.title + ": " + point.figure + "\n";
-}
-
-std::string FormatSummaryLine(const TCheckReport& report) {
-  const auto passed =
-      std::count_if(report.points.begin(), report.points.end(),
-                    [](const TCheckPoint& p) { return p.verdict == TVerdict::Pass; });
-  return (report.Passed() ? "check passed: " : "check FAILED: ") + std::to_string(passed) + " of " +
-         std::to_string(report.points.size()) + " points passed for " + report.plugin + "\n";
-}
-
-std::string FormatReportText(const TCheckReport& report) {
-  std::string text;
-  for (const TCheckPoint& point : report.points) text += FormatPointLine(point);
-  return text + FormatSummaryLine(report);
-}
-
-std::string FormatReportJson(const TCheckReport& report) {
-  std::string json = "{\n  \"plugin\": " + JsonString(report.plugin) +
-                     ",\n  \"passed\": " + (report.Passed() ? "true" : "false") +
-                     ",\n  \"points\": [";
-  for (std::size_t i = 0; i < report.points.size(); ++i) {
-    const TCheckPoint& point = report.points[i];
-    std::string result(VerdictWord(point.verdict));
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](char c) { return static_cast<char>(c - 'A' + 'a'); });
-    json += std::string(i > 0 ? "," : "") + "\n    {\"id\": " + JsonString(point.id) +
-            ", \"title\": " + JsonString(point.title) + ", \"result\": " + JsonString(result) +
-            ", \"figure\": " + JsonString(point.figure) + "}";
-  }
-  return json + "\n  ]\n}\n";
 }
 
 // ---- The exports ----------------------------------------------------------------------------
@@ -262,7 +194,7 @@ TCheckPoint CheckMacroList(std::string_view list, std::vector<std::string>& name
 // ---- Macro calls ----------------------------------------------------------------------------
 
 const std::vector<TParamSet>& CallParamSets() {
-  static const std::vector<TParamSet> sets = [] {
+  static const std::vector<TParamSet> kSets = [] {
     std::vector<TParamSet> s = {
         {"no parameters", {}},
         {"empty texts", {"", "", ""}},
@@ -277,7 +209,7 @@ const std::vector<TParamSet>& CallParamSets() {
     };
     return s;
   }();
-  return sets;
+  return kSets;
 }
 
 std::string_view ExceptionName(std::uint32_t code) {
@@ -352,73 +284,94 @@ std::vector<TCheckPoint> SkipCallPoints(const std::string& reason) {
   return points;
 }
 
-std::vector<TCheckPoint> JudgeCalls(const std::vector<TCallSeen>& calls, double boundSeconds) {
+namespace {
+
+// What the points over the calls count.
+struct TCallTally {
   std::size_t returned = 0, completed = 0, raisedErrors = 0;
   const TCallSeen* slowest = nullptr;
-  const TCallSeen* hung = nullptr;
+  const TCallSeen* hung = nullptr;  // the call that did not return (the check stopped there)
+};
+
+TCallTally TallyCalls(const std::vector<TCallSeen>& calls) {
+  TCallTally tally;
   for (const TCallSeen& call : calls) {
     if (!call.returned) {
-      hung = &call;
+      tally.hung = &call;
       continue;
     }
-    ++returned;
-    completed += call.completed ? 1 : 0;
-    raisedErrors += call.raised && call.code == kHostErrorCode ? 1 : 0;
-    if (slowest == nullptr || call.seconds > slowest->seconds) slowest = &call;
+    ++tally.returned;
+    tally.completed += call.completed ? 1 : 0;
+    tally.raisedErrors += call.raised && call.code == kHostErrorCode ? 1 : 0;
+    if (tally.slowest == nullptr || call.seconds > tally.slowest->seconds) tally.slowest = &call;
   }
-  const std::string count = std::to_string(returned) + " calls";
-  std::vector<TCheckPoint> points;
+  return tally;
+}
 
-  points.push_back(
-      OverCalls(calls, "results", "results",
-                std::to_string(completed) + " of " + count + " returned " +
-                    std::to_string(MacroResultCode) + " and handed over one result with that code" +
-                    (completed == returned ? "" : "; the others raised an exception"),
-                [](const TCallSeen& call) -> std::string {
-                  if (call.threadEnded) {
-                    return "its thread ended inside the plug-in (exit code " +
-                           std::to_string(call.threadExitCode) + ") instead of returning";
-                  }
-                  if (!call.completed) return {};
-                  if (call.result != MacroResultCode)
-                    return "returned " + std::to_string(call.result);
-                  if (call.setTextCalls != 1) {
-                    return "called SetText " + std::to_string(call.setTextCalls) + " times";
-                  }
-                  if (call.setTextCode != MacroResultCode) {
-                    return "handed over the result with code " + std::to_string(call.setTextCode);
-                  }
-                  return {};
-                }));
+std::string CallCount(const TCallTally& tally) {
+  return std::to_string(tally.returned) + " calls";
+}
 
-  points.push_back(OverCalls(calls, "references", "references",
-                             "AddRef and Release balanced on both providers in " + count,
-                             [](const TCallSeen& call) -> std::string {
-                               if (call.resultReferences == 0 && call.paramReferences == 0)
-                                 return {};
-                               const auto left = [](int n) {
-                                 return n >= 0 ? std::to_string(n) + " left"
-                                               : std::to_string(-n) + " released too many";
-                               };
-                               return "result provider " + left(call.resultReferences) +
-                                      ", parameter provider " + left(call.paramReferences);
-                             }));
+// Each completed call returned MacroResultCode and handed over one result with that code.
+TCheckPoint JudgeResults(const std::vector<TCallSeen>& calls, const TCallTally& tally) {
+  return OverCalls(
+      calls, "results", "results",
+      std::to_string(tally.completed) + " of " + CallCount(tally) + " returned " +
+          std::to_string(MacroResultCode) + " and handed over one result with that code" +
+          (tally.completed == tally.returned ? "" : "; the others raised an exception"),
+      [](const TCallSeen& call) -> std::string {
+        if (call.threadEnded) {
+          return "its thread ended inside the plug-in (exit code " +
+                 std::to_string(call.threadExitCode) + ") instead of returning";
+        }
+        if (!call.completed) return {};
+        if (call.result != MacroResultCode) return "returned " + std::to_string(call.result);
+        if (call.setTextCalls != 1) {
+          return "called SetText " + std::to_string(call.setTextCalls) + " times";
+        }
+        if (call.setTextCode != MacroResultCode) {
+          return "handed over the result with code " + std::to_string(call.setTextCode);
+        }
+        return {};
+      });
+}
 
+// AddRef and Release balanced on both providers.
+TCheckPoint JudgeReferences(const std::vector<TCallSeen>& calls, const TCallTally& tally) {
+  return OverCalls(calls, "references", "references",
+                   "AddRef and Release balanced on both providers in " + CallCount(tally),
+                   [](const TCallSeen& call) -> std::string {
+                     if (call.resultReferences == 0 && call.paramReferences == 0) return {};
+                     const auto left = [](int n) {
+                       return n >= 0 ? std::to_string(n) + " left"
+                                     : std::to_string(-n) + " released too many";
+                     };
+                     return "result provider " + left(call.resultReferences) +
+                            ", parameter provider " + left(call.paramReferences);
+                   });
+}
+
+// Every call returned within the bound.
+TCheckPoint JudgeTime(const TCallTally& tally, double boundSeconds) {
   char bound[32];
   std::snprintf(bound, sizeof bound, "%.0f s", boundSeconds);
-  if (hung != nullptr) {
-    points.push_back(
-        Fail("time", "time bound",
-             CallName(*hung) + " did not return within " + bound + "; the check stopped there"));
-  } else {
-    char figure[64];
-    std::snprintf(figure, sizeof figure, "%.2f s", slowest != nullptr ? slowest->seconds : 0.0);
-    points.push_back(Pass("time", "time bound",
-                          "every call returned within " + std::string(bound) + "; the slowest, " +
-                              (slowest != nullptr ? CallName(*slowest) : std::string("none")) +
-                              ", took " + figure));
+  if (tally.hung != nullptr) {
+    return Fail(
+        "time", "time bound",
+        CallName(*tally.hung) + " did not return within " + bound + "; the check stopped there");
   }
+  char figure[64];
+  std::snprintf(figure, sizeof figure, "%.2f s",
+                tally.slowest != nullptr ? tally.slowest->seconds : 0.0);
+  return Pass("time", "time bound",
+              "every call returned within " + std::string(bound) + "; the slowest, " +
+                  (tally.slowest != nullptr ? CallName(*tally.slowest) : std::string("none")) +
+                  ", took " + figure);
+}
 
+// Every exception that left a call is the error exception, non-continuable, with a readable
+// message.
+TCheckPoint JudgeErrors(const std::vector<TCallSeen>& calls, const TCallTally& tally) {
   std::string example;
   for (const TCallSeen& call : calls) {
     if (call.returned && call.raised && call.code == kHostErrorCode && call.message) {
@@ -426,25 +379,35 @@ std::vector<TCheckPoint> JudgeCalls(const std::vector<TCallSeen>& calls, double 
       break;
     }
   }
-  points.push_back(OverCalls(
-      calls, "errors", "errors",
-      raisedErrors == 0
-          ? "no call raised an error"
-          : std::to_string(raisedErrors) + " of " + count + " raised the error exception " +
-                Hex(kHostErrorCode, 8) + ", each non-continuable with a readable message" + example,
-      [](const TCallSeen& call) -> std::string {
-        if (!call.raised) return {};
-        if (call.code != kHostErrorCode) return ExceptionText(call.code) + " left the call";
-        if ((call.flags & 1) == 0) return "the error exception is not marked non-continuable";
-        if (call.argumentCount != kHostErrorArgumentCount) {
-          return "the error exception has " + std::to_string(call.argumentCount) +
-                 " arguments, not " + std::to_string(kHostErrorArgumentCount);
-        }
-        if (!call.message) return "the error message cannot be read at the address it gives";
-        if (call.message->empty()) return "the error message is empty";
-        return {};
-      }));
-  return points;
+  return OverCalls(calls, "errors", "errors",
+                   tally.raisedErrors == 0
+                       ? "no call raised an error"
+                       : std::to_string(tally.raisedErrors) + " of " + CallCount(tally) +
+                             " raised the error exception " + Hex(kHostErrorCode, 8) +
+                             ", each non-continuable with a readable message" + example,
+                   [](const TCallSeen& call) -> std::string {
+                     if (!call.raised) return {};
+                     if (call.code != kHostErrorCode)
+                       return ExceptionText(call.code) + " left the call";
+                     if ((call.flags & 1) == 0)
+                       return "the error exception is not marked non-continuable";
+                     if (call.argumentCount != kHostErrorArgumentCount) {
+                       return "the error exception has " + std::to_string(call.argumentCount) +
+                              " arguments, not " + std::to_string(kHostErrorArgumentCount);
+                     }
+                     if (!call.message)
+                       return "the error message cannot be read at the address it gives";
+                     if (call.message->empty()) return "the error message is empty";
+                     return {};
+                   });
+}
+
+}  // namespace
+
+std::vector<TCheckPoint> JudgeCalls(const std::vector<TCallSeen>& calls, double boundSeconds) {
+  const TCallTally tally = TallyCalls(calls);
+  return {JudgeResults(calls, tally), JudgeReferences(calls, tally), JudgeTime(tally, boundSeconds),
+          JudgeErrors(calls, tally)};
 }
 
 // ---- Loading and unloading ------------------------------------------------------------------
@@ -524,28 +487,28 @@ std::vector<TCheckPoint> JudgeStates(const std::vector<TStateSeen>& states) {
     x87Words += (x87Words.empty() ? "" : " and ") + Hex(w.x87Control, 4);
     mxcsrWords += (mxcsrWords.empty() ? "" : " and ") + Hex(w.mxcsr, 4);
   }
-  static const auto hex4 = [](const std::uint32_t& v) { return Hex(v, 4); };
-  static const auto number = [](const int& v) { return std::to_string(v); };
-  static const auto quoted = [](const std::string& v) { return "'" + ShowText(v) + "'"; };
+  static const auto kHex4 = [](const std::uint32_t& v) { return Hex(v, 4); };
+  static const auto kNumber = [](const int& v) { return std::to_string(v); };
+  static const auto kQuoted = [](const std::string& v) { return "'" + ShowText(v) + "'"; };
   std::vector<TCheckPoint> points;
   points.push_back(OverStates(states, "x87-control-word", "x87 control word",
                               "as it went in, in " + count + " (host words " + x87Words + ")",
                               [](const THostState& b, const THostState& a) {
-                                return Changed<std::uint32_t>("", b.x87, a.x87, +hex4);
+                                return Changed<std::uint32_t>("", b.x87, a.x87, +kHex4);
                               }));
   points.push_back(OverStates(states, "mxcsr", "MXCSR",
                               "as it went in, in " + count + " (host values " + mxcsrWords + ")",
                               [](const THostState& b, const THostState& a) {
-                                return Changed<std::uint32_t>("", b.mxcsr, a.mxcsr, +hex4);
+                                return Changed<std::uint32_t>("", b.mxcsr, a.mxcsr, +kHex4);
                               }));
   points.push_back(OverStates(
       states, "priority", "thread priority",
       "thread priority and process priority class as they went in, in " + count,
       [](const THostState& b, const THostState& a) {
         std::string what =
-            Changed<int>("thread priority ", b.threadPriority, a.threadPriority, +number);
+            Changed<int>("thread priority ", b.threadPriority, a.threadPriority, +kNumber);
         const std::string cls =
-            Changed<std::uint32_t>("priority class ", b.priorityClass, a.priorityClass, +hex4);
+            Changed<std::uint32_t>("priority class ", b.priorityClass, a.priorityClass, +kHex4);
         if (!cls.empty()) what += (what.empty() ? "" : ", ") + cls;
         return what;
       }));
@@ -553,9 +516,9 @@ std::vector<TCheckPoint> JudgeStates(const std::vector<TStateSeen>& states) {
                               "current directory and error mode as they went in, in " + count,
                               [](const THostState& b, const THostState& a) {
                                 std::string what = Changed<std::string>(
-                                    "current directory ", b.directory, a.directory, +quoted);
+                                    "current directory ", b.directory, a.directory, +kQuoted);
                                 const std::string mode = Changed<std::uint32_t>(
-                                    "error mode ", b.errorMode, a.errorMode, +hex4);
+                                    "error mode ", b.errorMode, a.errorMode, +kHex4);
                                 if (!mode.empty()) what += (what.empty() ? "" : ", ") + mode;
                                 return what;
                               }));

@@ -12,33 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/check_report.hpp"
+#include "host/process_use.hpp"
+
 namespace tbp::host {
-
-enum class TVerdict { Pass, Fail, Skip };
-
-struct TCheckPoint {
-  std::string id;     // stable, for --json: "exports", "buffer.TBP_GetName", ...
-  std::string title;  // for people: "exports", "buffer TBP_GetName", ...
-  TVerdict verdict = TVerdict::Pass;
-  std::string figure;  // UTF-8: what was seen, or what went wrong and where
-};
-
-struct TCheckReport {
-  std::string plugin;  // UTF-8 path
-  std::vector<TCheckPoint> points;
-  bool Passed() const;  // every point passed (a skipped point does not)
-};
-
-// One line per point ("PASS exports: all ten, at their ordinals 1 to 10"), then a summary line.
-std::string FormatReportText(const TCheckReport& report);
-std::string FormatPointLine(const TCheckPoint& point);
-std::string FormatSummaryLine(const TCheckReport& report);
-// {"plugin": ..., "passed": true, "points": [{"id": ..., "title": ..., "result": "pass",
-// "figure": ...}, ...]}
-std::string FormatReportJson(const TCheckReport& report);
-
-// Text for a figure: bytes below 32 and 127 written as \xNN, the rest as it is.
-std::string ShowText(std::string_view text);
 
 // ---- The exports ----------------------------------------------------------------------------
 
@@ -147,14 +124,6 @@ std::string ExceptionText(std::uint32_t code);
 
 // ---- Loading and unloading ------------------------------------------------------------------
 
-struct TProcessUse {
-  std::uint64_t handles = 0;
-  std::uint64_t privateBytes = 0;
-};
-// The process's open handles and private memory now (Win32 builds: process_use_win32.cpp).
-TProcessUse CurrentProcessUse();
-// The private memory alone (counting the handles asks about every handle value: slow).
-std::uint64_t CurrentPrivateBytes();
 inline constexpr int kLoadCycles = 100;
 inline constexpr std::uint64_t kHandleGrowthBound = 10;
 inline constexpr std::uint64_t kMemoryGrowthBound = 2 * 1024 * 1024;

@@ -1,6 +1,6 @@
 #include "host/json_string.hpp"
 
-#include <cstdio>
+#include "host/byte_escape.hpp"
 
 namespace tbp::host {
 
@@ -24,10 +24,8 @@ std::string JsonString(std::string_view utf8) {
         json += "\\t";
         break;
       default:
-        if (const auto byte = static_cast<unsigned char>(c); byte < 32 || byte == 127) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04X", byte);
-          json += escaped;
+        if (const auto byte = static_cast<unsigned char>(c); IsControlByte(byte)) {
+          json += NumberedByte("\\u%04X", byte);
         } else {
           json += c;
         }

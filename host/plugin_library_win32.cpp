@@ -35,16 +35,16 @@ TPluginExports BindExports(void* module, std::vector<TExportFound>* found) {
   }
   // kExportTable lists them by ordinal, 1 to 10.
   TPluginExports exports;
-  exports.Initialize = As<TBP_InitializeFunction>(byName[0]);
-  exports.GetVersion = As<TBP_GetVersionFunction>(byName[1]);
-  exports.GetStatus = As<TBP_GetStatusFunction>(byName[2]);
-  exports.GetName = As<TBP_GetNameFunction>(byName[3]);
-  exports.GetMacroList = As<TBP_GetMacroListFunction>(byName[4]);
-  exports.GetInfo = As<TBP_GetInfoFunction>(byName[5]);
-  exports.Setup = As<TBP_SetupFunction>(byName[6]);
-  exports.NeedConfig = As<TBP_NeedConfigFunction>(byName[7]);
-  exports.Finalize = As<TBP_FinalizeFunction>(byName[8]);
-  exports.ExecMacro = As<TBP_ExecMacroFunction>(byName[9]);
+  exports.initialize = As<TBP_InitializeFunction>(byName[0]);
+  exports.getVersion = As<TBP_GetVersionFunction>(byName[1]);
+  exports.getStatus = As<TBP_GetStatusFunction>(byName[2]);
+  exports.getName = As<TBP_GetNameFunction>(byName[3]);
+  exports.getMacroList = As<TBP_GetMacroListFunction>(byName[4]);
+  exports.getInfo = As<TBP_GetInfoFunction>(byName[5]);
+  exports.setup = As<TBP_SetupFunction>(byName[6]);
+  exports.needConfig = As<TBP_NeedConfigFunction>(byName[7]);
+  exports.finalize = As<TBP_FinalizeFunction>(byName[8]);
+  exports.execMacro = As<TBP_ExecMacroFunction>(byName[9]);
   return exports;
 }
 
@@ -127,7 +127,7 @@ std::optional<std::string> PluginErrorText(const TStructuredException& raised) {
 }
 
 std::optional<std::string> PluginLibrary::Setup() {
-  const auto setup = exports_.Setup;
+  const auto setup = exports_.setup;
   const std::optional<TStructuredException> raised = CatchStructuredException([setup] { setup(); });
   if (!raised) return std::nullopt;
   if (auto text = PluginErrorText(*raised)) return text;
@@ -146,7 +146,7 @@ TMacroOutcome PluginLibrary::Exec(std::string_view name, std::vector<std::string
 TMacroOutcome PluginLibrary::ExecWith(const char* name, std::int32_t nameLength,
                                       HostProvider* result, HostProvider* params) {
   TMacroOutcome outcome;
-  const auto exec = exports_.ExecMacro;
+  const auto exec = exports_.execMacro;
   std::int32_t returned = 0;
   const std::optional<TStructuredException> raised =
       CatchStructuredException([&] { returned = exec(name, nameLength, result, params); });

@@ -19,16 +19,16 @@ namespace tbp::host {
 
 struct TPluginExports {
   using Copy = std::int32_t(TBP_STDCALL*)(char*, std::int32_t);
-  TBP_InitializeFunction Initialize = nullptr;
-  TBP_GetVersionFunction GetVersion = nullptr;
-  TBP_GetStatusFunction GetStatus = nullptr;
-  TBP_GetNameFunction GetName = nullptr;
-  TBP_GetMacroListFunction GetMacroList = nullptr;
-  TBP_GetInfoFunction GetInfo = nullptr;
-  TBP_SetupFunction Setup = nullptr;
-  TBP_NeedConfigFunction NeedConfig = nullptr;
-  TBP_FinalizeFunction Finalize = nullptr;
-  TBP_ExecMacroFunction ExecMacro = nullptr;
+  TBP_InitializeFunction initialize = nullptr;
+  TBP_GetVersionFunction getVersion = nullptr;
+  TBP_GetStatusFunction getStatus = nullptr;
+  TBP_GetNameFunction getName = nullptr;
+  TBP_GetMacroListFunction getMacroList = nullptr;
+  TBP_GetInfoFunction getInfo = nullptr;
+  TBP_SetupFunction setup = nullptr;
+  TBP_NeedConfigFunction needConfig = nullptr;
+  TBP_FinalizeFunction finalize = nullptr;
+  TBP_ExecMacroFunction execMacro = nullptr;
 };
 
 // The ten exports of a loaded module (an HMODULE), bound by name in kExportTable's order: a
@@ -65,16 +65,16 @@ class PluginLibrary {
 
   const TPluginExports& exports() const { return exports_; }
 
-  void Initialize() { exports_.Initialize(); }
-  void Finalize() { exports_.Finalize(); }
-  std::int32_t Status() { return exports_.GetStatus(); }
-  std::int32_t NeedConfig() { return exports_.NeedConfig(); }
+  void Initialize() { exports_.initialize(); }
+  void Finalize() { exports_.finalize(); }
+  std::int32_t Status() { return exports_.getStatus(); }
+  std::int32_t NeedConfig() { return exports_.needConfig(); }
 
   // Size query, then a buffer of exactly that size.
-  std::string Name() { return FetchText(exports_.GetName); }
-  std::string Version() { return FetchText(exports_.GetVersion); }
-  std::string MacroList() { return FetchText(exports_.GetMacroList); }
-  std::string Info() { return FetchText(exports_.GetInfo); }
+  std::string Name() { return FetchText(exports_.getName); }
+  std::string Version() { return FetchText(exports_.getVersion); }
+  std::string MacroList() { return FetchText(exports_.getMacroList); }
+  std::string Info() { return FetchText(exports_.getInfo); }
   std::vector<std::string> MacroNames();
 
   // The setup command; the message of the plug-in's error when it raised one.

@@ -1,12 +1,10 @@
-// The process's open handles and private memory, for the leak checks of tbphost check and of
-// the end-to-end tests.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <psapi.h>
 
 #include <cstdint>
 
-#include "host/conformance.hpp"
+#include "host/process_use.hpp"
 
 namespace tbp::host {
 

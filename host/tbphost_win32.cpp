@@ -41,8 +41,6 @@ using tbp::DescribeSystemError;
 
 namespace {
 
-// The version --version prints.
-constexpr std::string_view kToolVersion = TBP_VERSION_TEXT;
 constexpr int kBits = sizeof(void*) * 8;
 
 constexpr int kExitDone = 0;
@@ -272,7 +270,7 @@ int Run(const TCommandLine& line) {
       Out(std::string(kUsage) + "\n" + std::string(kHelp));
       return kExitDone;
     case TCommand::Version:
-      Out("tbphost " + std::string(kToolVersion) + "\n");
+      Out("tbphost " TBP_VERSION_TEXT "\n");
       return kExitDone;
     case TCommand::Check:
       return RunCheck(line);

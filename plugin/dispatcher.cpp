@@ -76,7 +76,7 @@ class ProviderReferences {
 
 MacroResult<std::int32_t> IntegerParam(const std::string& text) {
   const auto value = TryStrToInt(text);
-  if (!value) return Unexpected{MacroError{InvalidIntegerMessage(text)}};
+  if (!value) return Unexpected{TMacroError{InvalidIntegerMessage(text)}};
   return *value;
 }
 
@@ -153,11 +153,12 @@ constexpr TMacroRow kDispatchTable[] = {
        if (!text) return Unexpected{text.Error()};
        const auto date =
            TryStrToDate(*text, c.system.RegionalDateSettings(), c.system.CurrentYear());
-       if (!date) return Unexpected{MacroError{InvalidDateMessage(*text)}};
+       if (!date) return Unexpected{TMacroError{InvalidDateMessage(*text)}};
        return c.system.DaysToDate(*date);
      }},
     {"TAGINFO",
      [](TCallContext& c) -> MacroResult<std::string> {
+       // The host sees the parameters asked for in this order: track (2), element (3), version (1).
        const auto track = c.params.GetMacroParam(2);
        if (!track) return Unexpected{track.Error()};
        const auto element = c.params.GetMacroParam(3);
@@ -224,7 +225,7 @@ std::optional<TMacroFailure> RunCall(std::string_view name, MacroParams& params,
     return resultProvider->SetText(MacroResultCode, text.empty() ? kEmpty : text.data(),
                                    static_cast<std::int32_t>(text.size()));
   });
-  if (!handed) return ProviderException{handed.Error()};
+  if (!handed) return TProviderException{handed.Error()};
   return std::nullopt;
 }
 
@@ -235,13 +236,13 @@ MacroResult<std::string> MacroParams::GetMacroParam(std::int32_t n) {
   ITBPDataProvider* const provider = provider_;
   const auto need =
       CallHost<std::int32_t>(guarded_, [&] { return provider->GetText(n - 1, nullptr, 0); });
-  if (!need) return Unexpected{ProviderException{need.Error()}};
+  if (!need) return Unexpected{TProviderException{need.Error()}};
   std::int32_t size = 0;
   if (*need >= 1) {
     // No host hands over a parameter of a gigabyte; a size like that is a fault of the host,
     // and the call ends as if the memory were not there, on 32-bit and 64-bit builds alike.
     if (static_cast<std::size_t>(*need) > kMaxParamBytes) {
-      return Unexpected{MacroError{std::string(kUnexpectedFailureText)}};
+      return Unexpected{TMacroError{std::string(kUnexpectedFailureText)}};
     }
     scratch_.assign(static_cast<std::size_t>(*need), '\0');
     scratch_.shrink_to_fit();
@@ -250,17 +251,16 @@ MacroResult<std::string> MacroParams::GetMacroParam(std::int32_t n) {
   char* buffer = scratch_.empty() ? nullptr : scratch_.data();
   const auto copied =
       CallHost<std::int32_t>(guarded_, [&] { return provider->GetText(n - 1, buffer, size); });
-  if (!copied) return Unexpected{ProviderException{copied.Error()}};
+  if (!copied) return Unexpected{TProviderException{copied.Error()}};
   std::int32_t count = *copied;
   if (count <= 0 || buffer == nullptr) return std::string();
   if (count > size) count = size;
   return std::string(buffer, static_cast<std::size_t>(count));
 }
 
-TExecMacroOutcome ExecMacro(const char* name, std::int32_t nameLength,
-                            ITBPDataProvider* resultProvider, ITBPDataProvider* paramProvider,
-                            MacroSystem& system, TGuardedCall guarded) {
-  TExecMacroOutcome outcome;
+TExecEnding ExecMacro(const char* name, std::int32_t nameLength, ITBPDataProvider* resultProvider,
+                      ITBPDataProvider* paramProvider, MacroSystem& system, TGuardedCall guarded) {
+  TExecEnding outcome;
   ProviderReferences references(guarded);
   std::optional<TStructuredException> raised = references.Take(resultProvider, paramProvider);
   if (!raised) {
@@ -292,10 +292,10 @@ TExecMacroOutcome ExecMacro(const char* name, std::int32_t nameLength,
     if (failed) {
       outcome.outOfMemory = true;  // a text for it could fail the same way
     } else if (run.failure) {
-      if (auto* error = std::get_if<MacroError>(&*run.failure)) {
+      if (auto* error = std::get_if<TMacroError>(&*run.failure)) {
         outcome.error = std::move(error->message);
       } else {
-        raised = std::get_if<ProviderException>(&*run.failure)->raised;
+        raised = std::get_if<TProviderException>(&*run.failure)->raised;
       }
     }
   }

@@ -65,18 +65,18 @@ using TGuardedCall = bool (*)(void (*call)(void*), void* context, TStructuredExc
 
 // The error that ends a macro call and goes to the host (a failed conversion, or a
 // failure inside a handler).
-struct MacroError {
+struct TMacroError {
   std::string message;
 };
 
 // A structured exception of the host's own that left one of its providers, caught at the
 // provider call and carried back through the call's frames as a value.
-struct ProviderException {
+struct TProviderException {
   TStructuredException raised;
 };
 
 // Why a macro handler (or a parameter fetch) gives no text.
-using TMacroFailure = std::variant<MacroError, ProviderException>;
+using TMacroFailure = std::variant<TMacroError, TProviderException>;
 template <typename T>
 using MacroResult = Expected<T, TMacroFailure>;
 
@@ -85,15 +85,14 @@ using MacroResult = Expected<T, TMacroFailure>;
 // several were raised; it goes before any error). An allocation that fails inside (raised
 // as kOutOfMemoryCode) ends it as an unexpected failure. In every case the references taken are
 // given back and the scratch buffer is freed before this returns.
-struct TExecMacroOutcome {
+struct TExecEnding {
   std::optional<std::string> error;
   bool outOfMemory = false;  // an allocation failed: the unexpected failure, with no text made
   std::optional<TStructuredException> providerException;
 };
 
-TExecMacroOutcome ExecMacro(const char* name, std::int32_t nameLength,
-                            ITBPDataProvider* resultProvider, ITBPDataProvider* paramProvider,
-                            MacroSystem& system, TGuardedCall guarded);
+TExecEnding ExecMacro(const char* name, std::int32_t nameLength, ITBPDataProvider* resultProvider,
+                      ITBPDataProvider* paramProvider, MacroSystem& system, TGuardedCall guarded);
 
 // The N-th parameter (from 1) through the provider, with the call's scratch buffer.
 class MacroParams {

@@ -1,4 +1,5 @@
-// The ten entry points the host calls, and the plug-in's state between calls.
+// The ten entry points the host calls (declared in common/tbp_interface.hpp, exported through
+// plugin/Plugin.def), and the plug-in's state between calls.
 //
 // The library has no C++ exceptions: failures travel as values, and an error for the host leaves
 // only as the structured exception of tbp_interface.hpp, raised after every local has been
@@ -37,7 +38,7 @@ using namespace tbp;
 
 namespace {
 
-TPluginState State;
+TPluginState pluginState;
 
 // Copies a text into a host-owned buffer, or reports its length (size query: no buffer or a
 // negative size). Writes nothing at or beyond Buffer + n and no terminating zero; a buffer
@@ -56,29 +57,22 @@ std::int32_t CopyToHostBuffer(std::string_view text, char* buffer, std::int32_t 
 // their work on the file: a few system calls on one file, with no wait for anybody.
 void StartPlugin() {
   const std::string path = PlaylistAttributesPath();
-  State.SavedPlaylistAttributes.Change([&](std::optional<TSavedPlaylistAttributes>& saved) {
+  pluginState.SavedPlaylistAttributes.Change([&](std::optional<TSavedPlaylistAttributes>& saved) {
     if (!saved || saved->attributes == kUnreadPlaylistAttributes) {
       saved = ClearPlaylistAttributes(path);
     }
   });
-  State.CurrentLanguage.Store(ReadPluginLanguage());
+  pluginState.CurrentLanguage.Store(ReadPluginLanguage());
 }
 
 // Puts the playlist file's attributes back on the file they were read from, once.
 void StopPlugin() {
-  State.SavedPlaylistAttributes.Change([](std::optional<TSavedPlaylistAttributes>& saved) {
+  pluginState.SavedPlaylistAttributes.Change([](std::optional<TSavedPlaylistAttributes>& saved) {
     if (!saved) return;
     RestorePlaylistAttributes(*saved);
     saved.reset();
   });
 }
-
-// How a macro call ended, when not with its result: the kept error text, or the exception of
-// the host's own that left one of its providers.
-struct TExecEnding {
-  std::optional<std::string_view> error;
-  std::optional<TStructuredException> providerException;
-};
 
 // Runs f() and tells whether an allocation failed inside it. Such a failure leaves f's frames at
 // once (the plug-in has no C++ exceptions), so what they held is not freed; the call then ends
@@ -88,27 +82,30 @@ bool RanOutOfMemory(F&& f) {
   return CatchStructuredException(f, kOutOfMemoryCode).has_value();
 }
 
-// Runs one macro call. Every reference the call took is given back before this returns.
-TExecEnding RunExecMacro(const char* name, std::int32_t nameLength,
-                         ITBPDataProvider* resultProvider, ITBPDataProvider* paramProvider) {
-  TExecEnding ending;
+// Runs one macro call; what it ends with when not with its result: the exception of the host's
+// own that left one of its providers, or the error exception for a kept text. Every reference
+// the call took is given back before this returns.
+std::optional<TStructuredException> RunExecMacro(const char* name, std::int32_t nameLength,
+                                                 ITBPDataProvider* resultProvider,
+                                                 ITBPDataProvider* paramProvider) {
+  std::optional<TStructuredException> ending;
   const bool outOfMemory = RanOutOfMemory([&] {
     // A name the host says is there but that cannot be read counts as no name.
     if (nameLength > 0 && !IsReadableRange(name, static_cast<std::size_t>(nameLength))) {
       name = nullptr;
     }
-    Win32Macros system(State);
-    TExecMacroOutcome outcome = ExecMacro(name, nameLength, resultProvider, paramProvider, system,
-                                          &CallCatchingStructuredException);
+    Win32Macros system(pluginState);
+    TExecEnding outcome = ExecMacro(name, nameLength, resultProvider, paramProvider, system,
+                                    &CallCatchingStructuredException);
     if (outcome.providerException) {
-      ending.providerException = outcome.providerException;
+      ending = outcome.providerException;
     } else if (outcome.outOfMemory) {
-      ending.error = kUnexpectedFailure;
+      ending = HostErrorException(kUnexpectedFailure);
     } else if (outcome.error) {
-      ending.error = KeepHostErrorText(std::move(*outcome.error));
+      ending = HostErrorException(KeepHostErrorText(std::move(*outcome.error)));
     }
   });
-  if (outOfMemory) ending.error = kUnexpectedFailure;
+  if (outOfMemory) ending = HostErrorException(kUnexpectedFailure);
   return ending;
 }
 
@@ -150,7 +147,7 @@ std::optional<std::string_view> RunSetup() {
 std::int32_t CopyPage(char* buffer, std::int32_t size) {
   std::int32_t copied = 0;
   RanOutOfMemory([&] {
-    copied = CopyToHostBuffer(BuildInfoPage(State.CurrentLanguage.Load()), buffer, size);
+    copied = CopyToHostBuffer(BuildInfoPage(pluginState.CurrentLanguage.Load()), buffer, size);
   });
   return copied;
 }
@@ -169,7 +166,7 @@ void TBP_STDCALL TBP_Finalize() {
   RanOutOfMemory([] {
     StopPlugin();
     // A clock measurement whose thread was killed left the class raised.
-    SettlePriorityRaise(State.priorityRaise);
+    SettlePriorityRaise(pluginState.priorityRaise);
   });
 }
 
@@ -215,23 +212,24 @@ std::int32_t TBP_STDCALL TBP_ExecMacro(const char* name, std::int32_t nameLength
                                        ITBPDataProvider* resultProvider,
                                        ITBPDataProvider* paramProvider) {
   HostCall call;
-  const TExecEnding ending = RunExecMacro(name, nameLength, resultProvider, paramProvider);
+  const std::optional<TStructuredException> ending =
+      RunExecMacro(name, nameLength, resultProvider, paramProvider);
   call.End();
-  // A host that continues its own continuable exception gets the call back as completed.
-  if (ending.providerException) RaiseStructuredException(*ending.providerException);
-  if (ending.error) RaiseHostError(*ending.error);
+  // A host that continues its own continuable exception gets the call back as completed; the
+  // error exception is not continuable.
+  if (ending) RaiseStructuredException(*ending);
   return MacroResultCode;
 }
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     if (!StartRuntimeSupport()) return FALSE;  // the loader then detaches the library
-    RanOutOfMemory([] { State.platform = ReadPlatformSettings(); });
+    RanOutOfMemory([] { pluginState.platform = ReadPlatformSettings(); });
   } else if (reason == DLL_PROCESS_DETACH) {
     // A host that unloads the library without TBP_Finalize still gets the attributes back.
     RanOutOfMemory([] {
       StopPlugin();
-      EndPriorityRaise(State.priorityRaise);
+      EndPriorityRaise(pluginState.priorityRaise);
     });
     StopRuntimeSupport();
   } else if (reason == DLL_THREAD_DETACH) {

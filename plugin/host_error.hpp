@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/structured_exception.hpp"
+
 namespace tbp {
 
 // One run of an entry point on the calling thread, from its first instruction: a local of every
@@ -34,6 +36,10 @@ class HostCall {
 // returns the kept bytes (the text for an unexpected failure when there is no memory for it).
 // Throws nothing.
 std::string_view KeepHostErrorText(std::string message) noexcept;
+
+// The exception for a kept message: kHostErrorCode, not continuable, the text's address and
+// length as its arguments.
+TStructuredException HostErrorException(std::string_view kept);
 
 // Raises the exception for a kept message. Call it with nothing left to release on the stack:
 // structured unwinding runs no C++ destructors.

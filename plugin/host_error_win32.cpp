@@ -41,14 +41,20 @@ std::string_view KeepHostErrorText(std::string message) noexcept {
   return errors->texts.back();
 }
 
+TStructuredException HostErrorException(std::string_view kept) {
+  TStructuredException exception;
+  exception.code = kHostErrorCode;
+  exception.flags = EXCEPTION_NONCONTINUABLE;
+  exception.argumentCount = kHostErrorArgumentCount;
+  exception.arguments[kHostErrorTextAddress] = reinterpret_cast<std::uintptr_t>(kept.data());
+  exception.arguments[kHostErrorTextLength] = static_cast<std::uintptr_t>(kept.size());
+  return exception;
+}
+
 void RaiseHostError(std::string_view kept) {
-  ULONG_PTR arguments[kHostErrorArgumentCount] = {};
-  arguments[kHostErrorTextAddress] = reinterpret_cast<ULONG_PTR>(kept.data());
-  arguments[kHostErrorTextLength] = static_cast<ULONG_PTR>(kept.size());
+  const TStructuredException exception = HostErrorException(kept);
   // The system does not let a non-continuable exception return here.
-  for (;;) {
-    RaiseException(kHostErrorCode, EXCEPTION_NONCONTINUABLE, kHostErrorArgumentCount, arguments);
-  }
+  for (;;) RaiseStructuredException(exception);
 }
 
 }  // namespace tbp

@@ -1,3 +1,6 @@
+// Linked into Plugin.TBP only (plugin/CMakeLists.txt), with no header: nothing calls these by
+// name; they take the place of the runtime's own definitions at link time.
+//
 // The statically linked C++ runtime's throwing paths, replaced: the plug-in is built without C++
 // exceptions, and nothing of the runtime may throw one into it (a throw would link libgcc's
 // unwinder, which registers the library's frames at every load and leaves a semaphore behind).

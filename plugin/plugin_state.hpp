@@ -15,6 +15,8 @@
 
 namespace tbp {
 
+// CurrentLanguage and SavedPlaylistAttributes keep the names the plug-in's interface gives them
+// (allow-listed in .clang-tidy); the other parts follow the code base's camelBack fields.
 struct TPluginState {
   TPlatformSettings platform;  // read at load, before any call; only read afterwards
   Shared<TPluginLanguage> CurrentLanguage{lgUkrainian};

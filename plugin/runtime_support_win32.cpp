@@ -13,20 +13,20 @@ namespace tbp {
 
 namespace {
 
-struct ThreadState {
+struct TThreadState {
   TThreadErrors errors;
-  ThreadState* previous;
-  ThreadState* next;
+  TThreadState* previous;
+  TThreadState* next;
 };
 
 DWORD stateSlot = TLS_OUT_OF_INDEXES;
 StateLock stateListLock;
-ThreadState* stateList = nullptr;  // every record handed out, for the unload
+TThreadState* stateList = nullptr;  // every record handed out, for the unload
 
-ThreadState* NewState() {
-  void* memory = HeapAlloc(GetProcessHeap(), 0, sizeof(ThreadState));
+TThreadState* NewState() {
+  void* memory = HeapAlloc(GetProcessHeap(), 0, sizeof(TThreadState));
   if (memory == nullptr) return nullptr;
-  auto* state = new (memory) ThreadState{};
+  auto* state = new (memory) TThreadState{};
   const StateHold hold(stateListLock);
   state->next = stateList;
   if (stateList != nullptr) stateList->previous = state;
@@ -34,24 +34,24 @@ ThreadState* NewState() {
   return state;
 }
 
-void FreeState(ThreadState* state) {
+void FreeState(TThreadState* state) {
   {
     const StateHold hold(stateListLock);
     if (state->previous != nullptr) state->previous->next = state->next;
     if (state->next != nullptr) state->next->previous = state->previous;
     if (stateList == state) stateList = state->next;
   }
-  state->~ThreadState();
+  state->~TThreadState();
   HeapFree(GetProcessHeap(), 0, state);
 }
 
 // The calling thread's record, made on first use when `make`; null when there is no slot, or no
 // record and none is to be made (or no memory for it). Keeps the thread's last error: an
 // error text kept between a failing system call and its GetLastError must not hide the error.
-ThreadState* OwnState(bool make) noexcept {
+TThreadState* OwnState(bool make) noexcept {
   if (stateSlot == TLS_OUT_OF_INDEXES) return nullptr;
   const DWORD lastError = GetLastError();
-  auto* state = static_cast<ThreadState*>(TlsGetValue(stateSlot));
+  auto* state = static_cast<TThreadState*>(TlsGetValue(stateSlot));
   if (state == nullptr && make) {
     state = NewState();
     if (state != nullptr) TlsSetValue(stateSlot, state);
@@ -68,13 +68,13 @@ bool StartRuntimeSupport() {
 }
 
 TThreadErrors* OwnThreadErrors(bool make) noexcept {
-  ThreadState* const state = OwnState(make);
+  TThreadState* const state = OwnState(make);
   return state == nullptr ? nullptr : &state->errors;
 }
 
 void EndThreadRuntime() {
   if (stateSlot == TLS_OUT_OF_INDEXES) return;
-  auto* state = static_cast<ThreadState*>(TlsGetValue(stateSlot));
+  auto* state = static_cast<TThreadState*>(TlsGetValue(stateSlot));
   if (state == nullptr) return;
   TlsSetValue(stateSlot, nullptr);
   FreeState(state);

@@ -1,5 +1,9 @@
 // The product's MacroSystem for one macro call: each handler gathers its facts from the system
 // and hands them, with the kept state it needs, to the core (Win32 build).
+//
+// MacroSystem is the test seam: the dispatcher's unit tests (tests/unit/dispatcher_test.cpp)
+// put fakes behind it. That is why several members here only forward to a subsystem's routine
+// (the player's, the calendar's, sysinfo's): each is the product's side of one seam call.
 #pragma once
 
 #include "plugin/dispatcher.hpp"

@@ -70,7 +70,17 @@ std::string Win32Macros::MakeLyric(std::uint8_t stanzas) {
 }
 
 std::string Win32Macros::GetWindowsName() {
-  return tbp::GetWindowsName(state_.cachedVersion, state_.platform.servicePack);
+  // Read on first use; a failed read leaves it zero and is not retried; of two first uses at
+  // once the first to finish is kept.
+  std::optional<TOSVersion> version = state_.cachedVersion.Load();
+  if (!version) {
+    const TOSVersion fresh = QueryOSVersion().value_or(TOSVersion{});
+    version = state_.cachedVersion.Change([&](std::optional<TOSVersion>& kept) {
+      if (!kept) kept = fresh;
+      return kept;
+    });
+  }
+  return tbp::GetWindowsName(*version, state_.platform.servicePack);
 }
 std::string Win32Macros::GetVideoAdapterName() {
   return tbp::GetVideoAdapterName();

@@ -85,7 +85,7 @@ std::string GetCPUName() {
 // Both run in double precision with every exception masked, whatever the host thread set: an
 // inexact quotient or a cut-off fraction must not trap.
 double ClockFigure(std::uint64_t ticks) {
-  const FloatEnvironment environment(TX87Precision::kDouble);
+  const FloatEnvironment environment(TX87Precision::Double);
   FloatBarrier(ticks);
   double figure = static_cast<double>(ticks) / kTicksPerMHz;
   FloatBarrier(figure);
@@ -95,7 +95,7 @@ double ClockFigure(std::uint64_t ticks) {
 std::string ClockText(double figure) {
   std::int64_t wholeMHz = 0;
   {
-    const FloatEnvironment environment(TX87Precision::kDouble);
+    const FloatEnvironment environment(TX87Precision::Double);
     FloatBarrier(figure);
     // A figure from a 64-bit tick count stays far below 2^63; below 1 (or NaN) is "0".
     if (figure >= 1.0) wholeMHz = static_cast<std::int64_t>(figure);

@@ -43,7 +43,7 @@ long double RoundHalfEven(long double value) {
 
 // The figures are defined with a 64-bit significand and rounding to nearest. Windows starts
 // threads with 53 bits, and the host may have changed more (unmasked exceptions, say), so the
-// *Extended functions run only inside a FloatEnvironment with TX87Precision::kExtended.
+// *Extended functions run only inside a FloatEnvironment with TX87Precision::Extended.
 double RoundToHundredthsExtended(double value) {
   const long double quotient = static_cast<long double>(value) / kHundredth;
   return StoredAsDouble(RoundHalfEven(quotient) * kHundredth);
@@ -160,7 +160,7 @@ std::string DiskRootPath(std::string_view drive) {
 }
 
 double RoundToHundredths(double value) {
-  const FloatEnvironment environment(TX87Precision::kExtended);
+  const FloatEnvironment environment(TX87Precision::Extended);
   FloatBarrier(value);
   double rounded = RoundToHundredthsExtended(value);
   FloatBarrier(rounded);
@@ -221,7 +221,7 @@ std::string PlainDecimalText(double value, char decimalSeparator) {
 std::string DiskSizeText(std::uint64_t bytes, char decimalSeparator) {
   TScaledSize size;
   {
-    const FloatEnvironment environment(TX87Precision::kExtended);
+    const FloatEnvironment environment(TX87Precision::Extended);
     FloatBarrier(bytes);
     size = ScaleSizeExtended(bytes);
     FloatBarrier(size);

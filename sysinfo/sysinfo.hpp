@@ -14,11 +14,13 @@
 
 namespace tbp {
 
-// The WINDOWS text. `cachedVersion` is the version record kept for the library's lifetime: it
-// is read on first use (a failed read leaves it zero and is not retried; of two first uses at
-// once the first to finish is kept); `servicePack` is the text read at load.
-std::string GetWindowsName(Shared<std::optional<TOSVersion>>& cachedVersion,
-                           std::string_view servicePack);
+// The system's version numbers, asked afresh; empty when the query fails.
+std::optional<TOSVersion> QueryOSVersion();
+
+// The WINDOWS text. `cachedVersion` is the version record the caller keeps for the library's
+// lifetime (read once with QueryOSVersion, zero when that failed); `servicePack` is the text read
+// at load.
+std::string GetWindowsName(const TOSVersion& cachedVersion, std::string_view servicePack);
 
 // The process's priority class while clock measurements run: the class from before the first of
 // them, put back when the last one ends, however they overlap. A thread killed in the middle of

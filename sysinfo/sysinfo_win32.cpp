@@ -18,14 +18,6 @@ static_assert(sizeof(OSVERSIONINFOA) == 148);
 // Pointer-sized counts: 32 bytes on 32-bit Windows, 56 on 64-bit.
 static_assert(sizeof(MEMORYSTATUS) == 2 * sizeof(DWORD) + 6 * sizeof(SIZE_T));
 
-std::optional<TOSVersion> FreshVersionQuery() {
-  OSVERSIONINFOA info;
-  std::memset(&info, 0, sizeof info);
-  info.dwOSVersionInfoSize = sizeof info;
-  if (!GetVersionExA(&info)) return std::nullopt;
-  return TOSVersion{info.dwMajorVersion, info.dwMinorVersion, info.dwPlatformId};
-}
-
 constexpr DWORD kSettlingWaitMs = 10;
 constexpr DWORD kMeasuringWaitMs = 500;
 
@@ -120,17 +112,16 @@ static_assert(offsetof(TShortDisplayDevice, StateFlags) == offsetof(DISPLAY_DEVI
 
 }  // namespace
 
-std::string GetWindowsName(Shared<std::optional<TOSVersion>>& cachedVersion,
-                           std::string_view servicePack) {
-  std::optional<TOSVersion> cached = cachedVersion.Load();
-  if (!cached) {
-    const TOSVersion fresh = FreshVersionQuery().value_or(TOSVersion{});
-    cached = cachedVersion.Change([&](std::optional<TOSVersion>& kept) {
-      if (!kept) kept = fresh;
-      return kept;
-    });
-  }
-  return WindowsName(*cached, FreshVersionQuery, servicePack);
+std::optional<TOSVersion> QueryOSVersion() {
+  OSVERSIONINFOA info;
+  std::memset(&info, 0, sizeof info);
+  info.dwOSVersionInfoSize = sizeof info;
+  if (!GetVersionExA(&info)) return std::nullopt;
+  return TOSVersion{info.dwMajorVersion, info.dwMinorVersion, info.dwPlatformId};
+}
+
+std::string GetWindowsName(const TOSVersion& cachedVersion, std::string_view servicePack) {
+  return WindowsName(cachedVersion, QueryOSVersion, servicePack);
 }
 
 namespace {
@@ -180,7 +171,7 @@ std::string GetRAMSize() {
   std::memset(&status, 0, sizeof status);
   status.dwLength = sizeof status;
   {
-    const FloatEnvironment environment(TX87Precision::kDouble);
+    const FloatEnvironment environment(TX87Precision::Double);
     GlobalMemoryStatus(&status);
   }
   return RAMText(status.dwTotalPhys);

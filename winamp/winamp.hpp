@@ -28,8 +28,7 @@ class WinampLink {
   static constexpr std::uint32_t kCallBudgetMs = 1000;
   static constexpr std::uint32_t kUnansweredSpanMs = 5000;
 
-  explicit WinampLink(Shared<TUnansweredPlayer>& unanswered,
-                      std::uint32_t budgetMs = kCallBudgetMs);
+  explicit WinampLink(Shared<TUnansweredPlayer>& unanswered);
 
   bool IsWinampRunning();
   std::int32_t GetWinampStatus();
@@ -50,7 +49,6 @@ class WinampLink {
 
   Shared<TUnansweredPlayer>& unanswered_;
   std::uint32_t start_;
-  std::uint32_t budgetMs_;
 };
 
 // Winamp's folder, ending in a backslash, from its uninstall entry; empty when not found.

@@ -127,8 +127,8 @@ std::optional<TFileIdentity> OrdinaryFileIdentity(const std::string& path) {
 
 }  // namespace
 
-WinampLink::WinampLink(Shared<TUnansweredPlayer>& unanswered, std::uint32_t budgetMs)
-    : unanswered_(unanswered), start_(GetTickCount()), budgetMs_(budgetMs) {}
+WinampLink::WinampLink(Shared<TUnansweredPlayer>& unanswered)
+    : unanswered_(unanswered), start_(GetTickCount()) {}
 
 std::uintptr_t WinampLink::FindWinampWindow() {
   const auto window = reinterpret_cast<std::uintptr_t>(FindWindowA(kWinampWindowClass, nullptr));
@@ -148,7 +148,7 @@ std::int32_t WinampLink::Query(std::int32_t code) {
   const std::uintptr_t window = FindWinampWindow();
   if (window == 0) return 0;
   const std::uint32_t spent = GetTickCount() - start_;
-  const std::uint32_t left = spent < budgetMs_ ? budgetMs_ - spent : 0;
+  const std::uint32_t left = spent < kCallBudgetMs ? kCallBudgetMs - spent : 0;
   DWORD_PTR reply = 0;
   if (left == 0 || SendMessageTimeoutA(AsWindow(window), WM_USER, 0, static_cast<LPARAM>(code),
                                        SMTO_ABORTIFHUNG | SMTO_BLOCK, left, &reply) == 0) {

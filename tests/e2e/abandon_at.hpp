@@ -65,8 +65,8 @@ inline LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
 // Kept out of line so that the jump buffer's frame outlives the call.
 __attribute__((noinline)) inline bool RunGuarded(TGuard& guard, void (*call)(void*),
                                                  void* context) {
-  static const PVOID handler = AddVectoredExceptionHandler(1, OnException);
-  (void)handler;
+  static const PVOID kHandler = AddVectoredExceptionHandler(1, OnException);
+  (void)kHandler;
   guard.exceptionChain = ExceptionChain();
   guard.outer = activeGuard;
   activeGuard = &guard;

@@ -48,12 +48,10 @@ TEST(Concurrent, ThreadsCallingAtOnceGetTheirOwnAnswers) {
   TempFolder folder;
   const std::string song = folder.File("one.mp3");
   WriteBytes(song, TaggedMp3("Together"));
-  const ScopedUninstall uninstall(UninstallerIn(folder.path()));
   const ScopedLanguage language;
   ScopedLanguage::Store("English");
-  FakeAmp player(folder.path(), {"--state", "1", "--entry", "Together|" + song});
-
-  PluginLibrary plugin(PluginPath());
+  PlayerScene scene(folder.path(), {"--state", "1", "--entry", "Together|" + song});
+  PluginLibrary& plugin = scene.plugin();
   plugin.Initialize();
 
   // The calls of thread `t`; its error texts differ from every other thread's, in content and

@@ -15,6 +15,7 @@
 #include "common/text.hpp"
 #include "e2e.hpp"
 #include "host/conformance.hpp"
+#include "private_plugin.hpp"
 
 using namespace tbp::e2e;
 using tbp::InvalidIntegerMessage;
@@ -24,33 +25,6 @@ using tbp::host::PluginLibrary;
 using tbp::host::TMacroOutcome;
 
 namespace {
-
-// Longer than any of these calls takes, even on a loaded machine.
-constexpr DWORD kWatchdogMs = 30000;
-
-// A copy of the plug-in under a name of its own, loaded apart from every other load in this
-// program; unloaded when reset, or left loaded for threads that hang in it.
-class PrivatePlugin {
- public:
-  PrivatePlugin() : path_(folder_.File("Plugin-edges.TBP")) {
-    if (!CopyFileA(PluginPath().c_str(), path_.c_str(), FALSE)) {
-      throw std::runtime_error("cannot copy the plug-in to " + path_);
-    }
-    library_ = std::make_unique<PluginLibrary>(path_);
-  }
-  PrivatePlugin(const PrivatePlugin&) = delete;
-  PrivatePlugin& operator=(const PrivatePlugin&) = delete;
-
-  PluginLibrary* operator->() const { return library_.get(); }
-  const std::string& path() const { return path_; }
-  void Unload() { library_.reset(); }
-  void Leak() { (void)library_.release(); }
-
- private:
-  TempFolder folder_;
-  std::string path_;
-  std::unique_ptr<PluginLibrary> library_;  // unloaded before the folder goes
-};
 
 // Waits until `holds` (10 s at most); whether it came to hold.
 bool WaitUntil(const std::function<bool()>& holds) {
@@ -98,7 +72,7 @@ TEST(PriorityRaise, ThreadKilledWhileMeasuringLeavesTheClassRaisedNoLonger) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     const ClassKeeper keeper;
-    PrivatePlugin plugin;
+    PrivatePlugin plugin("Plugin-edges.TBP");
     plugin->Initialize();
     {
       Thread measuring([&] { plugin->Exec("CPU_FQ", {}); }, 10000);
@@ -135,7 +109,7 @@ TEST(PriorityRaise, ThreadKilledWhileMeasuringLeavesTheClassRaisedNoLonger) {
 // The host sets a class of its own while CPU_FQ measures: that class stays after it.
 TEST(PriorityRaise, ClassTheHostSetsWhileMeasuringStays) {
   const ClassKeeper keeper;
-  PrivatePlugin plugin;
+  PrivatePlugin plugin("Plugin-edges.TBP");
   plugin->Initialize();
   TMacroOutcome outcome;
   {
@@ -167,8 +141,8 @@ TEST(HostErrorTexts, NestedCallsTextOutlivesTheOuterCallsError) {
       HostProvider result;
       HostProvider params(std::vector<std::string>{"ab"});
       nested =
-          tbp::CatchStructuredException([&] { exports->ExecMacro("LYRIC", 5, &result, &params); });
-      exports->GetStatus();
+          tbp::CatchStructuredException([&] { exports->execMacro("LYRIC", 5, &result, &params); });
+      exports->getStatus();
     }
     std::int32_t TBP_STDCALL GetText(std::int32_t index, char* buffer, std::int32_t size) override {
       if (from == From::GetText) CallInto();
@@ -190,7 +164,7 @@ TEST(HostErrorTexts, NestedCallsTextOutlivesTheOuterCallsError) {
     params.from = from;
     params.exports = &plugin.exports();
     std::optional<TStructuredException> outer = tbp::CatchStructuredException(
-        [&] { plugin.exports().ExecMacro("LYRIC", 5, &result, &params); });
+        [&] { plugin.exports().execMacro("LYRIC", 5, &result, &params); });
     ASSERT_TRUE(params.nested);
     ASSERT_TRUE(outer);
     ASSERT_EQ(params.nested->code, tbp::kHostErrorCode);

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "abandon_at.hpp"
 #include "common/structured_exception.hpp"
 #include "e2e.hpp"
-#include "abandon_at.hpp"
+#include "private_plugin.hpp"
 
 using namespace tbp::e2e;
 using tbp::TStructuredException;
@@ -23,9 +24,6 @@ using tbp::host::PluginLibrary;
 using tbp::host::TMacroOutcome;
 
 namespace {
-
-// Longer than any of these calls takes, even for 32-bit code run through an emulator.
-constexpr DWORD kWatchdogMs = 30000;
 
 // A manual-reset event, closed when the object goes.
 class Event {
@@ -39,29 +37,6 @@ class Event {
 
  private:
   HANDLE handle_;
-};
-
-// A copy of the plug-in under a name of its own, loaded apart from every other load in this
-// program.
-class PrivatePlugin {
- public:
-  PrivatePlugin() {
-    const std::string copy = folder_.File("Plugin-copy.TBP");
-    if (!CopyFileA(PluginPath().c_str(), copy.c_str(), FALSE)) {
-      throw std::runtime_error("cannot copy the plug-in to " + copy);
-    }
-    library_ = std::make_unique<PluginLibrary>(copy);
-  }
-  PrivatePlugin(const PrivatePlugin&) = delete;
-  PrivatePlugin& operator=(const PrivatePlugin&) = delete;
-
-  PluginLibrary* operator->() const { return library_.get(); }
-  // Leaves the library loaded (and its file on disk) for threads that hang in it.
-  void Leak() { (void)library_.release(); }
-
- private:
-  TempFolder folder_;
-  std::unique_ptr<PluginLibrary> library_;  // unloaded before the folder goes
 };
 
 bool IsVerse(const TMacroOutcome& outcome) {
@@ -93,7 +68,7 @@ HWND MakeSyncWindow() {
 // The worker's GetText sends a message to the main thread while the main thread is in the
 // plug-in too; the main thread's own provider handles messages while it waits for its answer.
 TEST(HostThreads, WorkerSynchronisingWithTheBusyMainThreadFinishesBothCalls) {
-  PrivatePlugin plugin;
+  PrivatePlugin plugin("Plugin-copy.TBP");
   plugin->Initialize();
   Event windowReady, workerInside;
   std::atomic<HWND> window = nullptr;
@@ -205,7 +180,7 @@ TEST(HostThreads, ThreadLeavingThePluginWithoutReturningHoldsUpNoOther) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    PrivatePlugin plugin;
+    PrivatePlugin plugin("Plugin-copy.TBP");
     plugin->Initialize();
     TMacroOutcome left;
     std::optional<TStructuredException> abandoned;
@@ -214,8 +189,8 @@ TEST(HostThreads, ThreadLeavingThePluginWithoutReturningHoldsUpNoOther) {
           HostProvider result;
           LeavingProvider params(std::vector<std::string>{"1"});
           params.leaves = c.leaves;
-          abandoned = AbandonAt(
-              kForeignCxxCode, [&] { left = plugin->ExecWith("LYRIC", 5, &result, &params); });
+          abandoned = AbandonAt(kForeignCxxCode,
+                                [&] { left = plugin->ExecWith("LYRIC", 5, &result, &params); });
         }});
     TMacroOutcome after;
     const bool afterEnded =
@@ -246,9 +221,9 @@ TEST(HostThreads, ThreadLeavingThePluginWithoutReturningHoldsUpNoOther) {
 // its own exception points at, whole.
 TEST(HostThreads, EveryThreadReadsItsOwnErrorTextAfterManyThreadsHadOne) {
   constexpr int kThreads = 64;
-  PrivatePlugin plugin;
+  PrivatePlugin plugin("Plugin-copy.TBP");
   plugin->Initialize();
-  const auto exec = plugin->exports().ExecMacro;
+  const auto exec = plugin->exports().execMacro;
   Event allFailed;
   std::atomic<int> failedCount = 0;
   std::string wrong[kThreads];

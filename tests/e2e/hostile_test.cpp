@@ -19,7 +19,7 @@ TEST(Hostile, CopyExportsWithOddSizes) {
   PluginLibrary plugin(PluginPath());
   const auto& x = plugin.exports();
   char buffer[8];
-  for (auto copy : {x.GetName, x.GetVersion, x.GetMacroList, x.GetInfo}) {
+  for (auto copy : {x.getName, x.getVersion, x.getMacroList, x.getInfo}) {
     std::memset(buffer, 0xCC, sizeof buffer);
     EXPECT_EQ(copy(buffer, 0), 0);
     EXPECT_EQ(copy(nullptr, -5), copy(nullptr, 0));
@@ -32,7 +32,7 @@ TEST(Hostile, CopyExportsWithOddSizes) {
 TEST(Hostile, NamesAndProviders) {
   PluginLibrary plugin(PluginPath());
   plugin.Initialize();
-  const auto exec = plugin.exports().ExecMacro;
+  const auto exec = plugin.exports().execMacro;
   HostProvider result, params;
   EXPECT_EQ(exec(nullptr, 0, &result, &params), tbp::MacroResultCode);
   EXPECT_EQ(exec("RAM", -2147483647 - 1, &result, &params), tbp::MacroResultCode);

@@ -55,7 +55,7 @@ TEST(RuInfoPage, SizeQueryGivesTheLengthOfTheCopiedPage) {
   PluginLibrary plugin(PluginPath());
   plugin.Initialize();
   const std::string expected = InfoPageCp1251("russian");
-  const auto getInfo = plugin.exports().GetInfo;
+  const auto getInfo = plugin.exports().getInfo;
   const std::int32_t size = getInfo(nullptr, 0);
   EXPECT_EQ(size, static_cast<std::int32_t>(expected.size()));
   std::vector<char> buffer(static_cast<std::size_t>(size) + 16, '\xCC');

@@ -45,22 +45,22 @@ TEST(Exports, ConstantAnswers) {
   const auto& x = plugin.exports();
   char buffer[128];
 
-  EXPECT_EQ(x.GetName(nullptr, 0), 15);
+  EXPECT_EQ(x.getName(nullptr, 0), 15);
   std::memset(buffer, 0xCC, sizeof buffer);
-  EXPECT_EQ(x.GetName(buffer, 100), 15);
+  EXPECT_EQ(x.getName(buffer, 100), 15);
   EXPECT_EQ(std::string(buffer, 15), kName);
   EXPECT_EQ(static_cast<unsigned char>(buffer[15]), 0xCC);  // no terminating zero
 
   std::memset(buffer, 0xCC, sizeof buffer);
-  EXPECT_EQ(x.GetVersion(buffer, 2), 2);
+  EXPECT_EQ(x.getVersion(buffer, 2), 2);
   EXPECT_EQ(std::string(buffer, 3), std::string(tbp::kPluginVersion.substr(0, 2)) + "\xCC");
   EXPECT_EQ(plugin.Version(), tbp::kPluginVersion);
 
   std::memset(buffer, 0xCC, sizeof buffer);
-  EXPECT_EQ(x.GetMacroList(buffer, 0), 0);
+  EXPECT_EQ(x.getMacroList(buffer, 0), 0);
   EXPECT_EQ(static_cast<unsigned char>(buffer[0]), 0xCC);
-  EXPECT_EQ(x.GetMacroList(buffer, -1), 127);
-  EXPECT_EQ(x.GetMacroList(nullptr, 500), 127);
+  EXPECT_EQ(x.getMacroList(buffer, -1), 127);
+  EXPECT_EQ(x.getMacroList(nullptr, 500), 127);
   const std::string list = plugin.MacroList();
   ASSERT_EQ(list.size(), 127u);
   EXPECT_EQ(list[6], '\x0A');
@@ -85,14 +85,14 @@ TEST(Exports, BuffersThatCannotBeWrittenGiveZero) {
   const auto& x = plugin.exports();
   const Page readOnly(PAGE_READONLY);
   const Page noAccess(PAGE_NOACCESS);
-  EXPECT_EQ(x.GetName(readOnly.get(), 15), 0);
+  EXPECT_EQ(x.getName(readOnly.get(), 15), 0);
   EXPECT_EQ(static_cast<unsigned char>(readOnly.get()[0]), 0xCC);
-  EXPECT_EQ(x.GetMacroList(noAccess.get(), 200), 0);
-  EXPECT_EQ(x.GetVersion(reinterpret_cast<char*>(16), 3), 0);
+  EXPECT_EQ(x.getMacroList(noAccess.get(), 200), 0);
+  EXPECT_EQ(x.getVersion(reinterpret_cast<char*>(16), 3), 0);
   // A buffer whose end runs into memory that cannot be written.
   const Page writable(PAGE_READWRITE);
-  EXPECT_EQ(x.GetName(writable.get() + 4096 - 4, 15), 0);
-  EXPECT_EQ(x.GetName(writable.get() + 4096 - 15, 15), 15);
+  EXPECT_EQ(x.getName(writable.get() + 4096 - 4, 15), 0);
+  EXPECT_EQ(x.getName(writable.get() + 4096 - 15, 15), 15);
   // Still alive, still answering.
   EXPECT_EQ(plugin.Name(), kName);
 }
@@ -168,7 +168,7 @@ TEST(RuExecMacro, DatesFollowDayMonthYear) {
 
 TEST(ExecMacro, HostileArgumentsGetDefinedAnswers) {
   PluginLibrary plugin(PluginPath());
-  const auto exec = plugin.exports().ExecMacro;
+  const auto exec = plugin.exports().execMacro;
   HostProvider result, params;
   // Null providers: no hand-over is possible, but the call completes.
   EXPECT_EQ(exec("RAM", 3, nullptr, nullptr), tbp::MacroResultCode);

@@ -1,5 +1,6 @@
-// The Winamp stand-in and the registry around it (tests/kit/player.hpp), and tagged songs for
-// it to play, for end-to-end tests.
+// The Winamp stand-in and the registry around it (tests/kit/player.hpp), the scene most player
+// tests start from (tests/kit/player_scene.hpp), and tagged songs for it to play, for end-to-end
+// tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "language_fixture.hpp"
 #include "tests/common/id3_tag_bytes.hpp"
 #include "tests/kit/player.hpp"
+#include "tests/kit/player_scene.hpp"
 
 namespace tbp::e2e {
 

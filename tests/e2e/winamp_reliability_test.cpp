@@ -492,10 +492,9 @@ TEST(WinampAnswer, NotRunningPhraseStandsAloneWhenThePlayerGoesMidCall) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.option);
     TempFolder folder;
-    const ScopedUninstall uninstall(UninstallerIn(folder.path()));
-    FakeAmp player(folder.path(),
-                   {row.option, "2", "--state", "1", "--entry", "Song One|C:\\a.mp3"});
-    PluginLibrary plugin(PluginPath());
+    PlayerScene scene(folder.path(),
+                      {row.option, "2", "--state", "1", "--entry", "Song One|C:\\a.mp3"});
+    PluginLibrary& plugin = scene.plugin();
     plugin.Initialize();
     EXPECT_EQ(ExpectCompleted(plugin, "WINAMP").text, kNotRunning);
     // The playlist holding the title was written when asked.

@@ -134,11 +134,11 @@ TEST(Winamp, TitlesAndTracksFollowThePlaylistLines) {
   }
   const std::string a = folder.File("a.mp3"), b = folder.File("b.mp3"), c = folder.File("c.mp3");
   const std::string source = folder.File("source.m3u");
-  const ScopedUninstall uninstall(UninstallerIn(folder.path()));
   ScopedLanguage language;
   WriteBytes(source, "");
-  FakeAmp player(folder.path(), {"--state", "1", "--playlist", source});
-  PluginLibrary plugin(PluginPath());
+  PlayerScene scene(folder.path(), {"--state", "1", "--playlist", source});
+  FakeAmp& player = scene.player();
+  PluginLibrary& plugin = scene.plugin();
   plugin.Initialize();
   ScopedLanguage::Use(plugin, "English");
 
@@ -198,10 +198,10 @@ TEST(Winamp, CommandsPostedByStateAndPlaylistLength) {
   TempFolder folder;
   const std::string source = folder.File("source.m3u");
   const std::string threeEntries = "#EXTM3U\r\nC:\\a.mp3\r\nC:\\b.mp3\r\nC:\\c.mp3\r\n";
-  const ScopedUninstall uninstall(UninstallerIn(folder.path()));
   WriteBytes(source, threeEntries);
-  FakeAmp player(folder.path(), {"--playlist", source});
-  PluginLibrary plugin(PluginPath());
+  PlayerScene scene(folder.path(), {"--playlist", source});
+  FakeAmp& player = scene.player();
+  PluginLibrary& plugin = scene.plugin();
   plugin.Initialize();
   player.NewLog();
 
@@ -238,13 +238,12 @@ TEST(Winamp, CommandsPostedByStateAndPlaylistLength) {
 
 TEST(Winamp, OddStateGetsNoPlayCommand) {
   TempFolder folder;
-  const ScopedUninstall uninstall(UninstallerIn(folder.path()));
-  FakeAmp player(folder.path(), {"--state", "2", "--entry", "One|C:\\a.mp3"});
-  PluginLibrary plugin(PluginPath());
+  PlayerScene scene(folder.path(), {"--state", "2", "--entry", "One|C:\\a.mp3"});
+  PluginLibrary& plugin = scene.plugin();
   plugin.Initialize();
   EXPECT_EQ(plugin.Exec("WA_PLAY", {}).text, "");
-  EXPECT_EQ(player.NewLog(), (std::vector<std::string>{"WM_USER 0 125", "WM_USER 0 120",
-                                                       "WM_USER 0 124", "WM_USER 0 104"}));
+  EXPECT_EQ(scene.player().NewLog(), (std::vector<std::string>{"WM_USER 0 125", "WM_USER 0 120",
+                                                               "WM_USER 0 124", "WM_USER 0 104"}));
   plugin.Finalize();
 }
 
@@ -330,11 +329,10 @@ TEST(Winamp, PlaylistAttributesClearedAtStartRestoredAtStop) {
 TEST(Winamp, HungPlayerCountsAsNotRunningWithinFiveSeconds) {
   TempFolder folder;
   WriteBytes(folder.File("Winamp.m3u"), "#EXTM3U\r\n#EXTINF:1,Stale\r\nC:\\a.mp3\r\n");
-  const ScopedUninstall uninstall(UninstallerIn(folder.path()));
   const ScopedLanguage language;
   ScopedLanguage::Store("English");
-  FakeAmp player(folder.path(), {"--hang", "--state", "1", "--entry", "Song|C:\\a.mp3"});
-  PluginLibrary plugin(PluginPath());
+  PlayerScene scene(folder.path(), {"--hang", "--state", "1", "--entry", "Song|C:\\a.mp3"});
+  PluginLibrary& plugin = scene.plugin();
   plugin.Initialize();
   for (const char* macro : {"WINAMP", "WA_PLAY", "WA_PAUSE", "WA_STOP", "WINAMP"}) {
     const DWORD start = GetTickCount();
@@ -357,12 +355,11 @@ TEST(Winamp, ASlowPlayerCostsATemplateAboutOneSecond) {
   // answers of 950 ms) when it does not.
   TempFolder folder;
   WriteBytes(folder.File("a.mp3"), TaggedMp3("Tagged"));
-  const ScopedUninstall uninstall(UninstallerIn(folder.path()));
   const ScopedLanguage language;
   ScopedLanguage::Store("English");
-  FakeAmp player(folder.path(),
-                 {"--delay", "950", "--state", "1", "--entry", "Song One|" + folder.File("a.mp3")});
-  PluginLibrary plugin(PluginPath());
+  PlayerScene scene(folder.path(), {"--delay", "950", "--state", "1", "--entry",
+                                    "Song One|" + folder.File("a.mp3")});
+  PluginLibrary& plugin = scene.plugin();
   plugin.Initialize();
   const struct {
     const char* name;
@@ -429,10 +426,10 @@ TEST(RuWinamp, PhrasesAndCyrillicTitlesAsWindows1251Bytes) {
   const std::string title =
       "\xC3\xF3\xF0\xF2 \xAB\xCA\xE8\xBF\xE2\xBB, \xB9 1";  // Гурт «Київ», № 1
   WriteBytes(source, "#EXTM3U\r\n#EXTINF:100," + title + "\r\nC:\\a.mp3\r\n");
-  const ScopedUninstall uninstall(UninstallerIn(folder.path()));
   ScopedLanguage language;
-  FakeAmp player(folder.path(), {"--state", "1", "--playlist", source});
-  PluginLibrary plugin(PluginPath());
+  PlayerScene scene(folder.path(), {"--state", "1", "--playlist", source});
+  FakeAmp& player = scene.player();
+  PluginLibrary& plugin = scene.plugin();
   plugin.Initialize();
   for (const int column : {2, 0}) {
     ScopedLanguage::Use(plugin, kLanguages[column]);

@@ -88,7 +88,7 @@ TEST(DaysToDate, CountsWholeDaysAheadAndSince) {
 }
 
 TEST(DaysToDate, DayAndMonthOnlyMeansThisYearSoAPassedDayCountsBack) {
-  const auto date = TryStrToDate("7.01", {TDateOrder::doDMY, '.'}, 2005);
+  const auto date = TryStrToDate("7.01", {TDateOrder::DMY, '.'}, 2005);
   ASSERT_TRUE(date.has_value());
   EXPECT_EQ(DaysToDate(*date, At(2005, 3, 1, 12)), "53");
 }

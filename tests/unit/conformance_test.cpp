@@ -177,9 +177,9 @@ const TCheckPoint& PointOf(const std::vector<TCheckPoint>& points, const std::st
   for (const TCheckPoint& point : points) {
     if (point.id == id) return point;
   }
-  static const TCheckPoint none{"none", "none", TVerdict::Skip, ""};
+  static const TCheckPoint kNone{"none", "none", TVerdict::Skip, ""};
   ADD_FAILURE() << "no point " << id;
-  return none;
+  return kNone;
 }
 
 }  // namespace

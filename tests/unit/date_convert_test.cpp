@@ -5,12 +5,12 @@
 using namespace tbp;
 
 TEST(DateOrderFromFormat, FirstOfDMYDecides) {
-  EXPECT_EQ(DateOrderFromFormat("dd.MM.yyyy"), TDateOrder::doDMY);
-  EXPECT_EQ(DateOrderFromFormat("M/d/yyyy"), TDateOrder::doMDY);
-  EXPECT_EQ(DateOrderFromFormat("yyyy-MM-dd"), TDateOrder::doYMD);
-  EXPECT_EQ(DateOrderFromFormat("YY/mm/DD"), TDateOrder::doYMD);
-  EXPECT_EQ(DateOrderFromFormat(""), TDateOrder::doMDY);
-  EXPECT_EQ(DateOrderFromFormat("gg"), TDateOrder::doMDY);
+  EXPECT_EQ(DateOrderFromFormat("dd.MM.yyyy"), TDateOrder::DMY);
+  EXPECT_EQ(DateOrderFromFormat("M/d/yyyy"), TDateOrder::MDY);
+  EXPECT_EQ(DateOrderFromFormat("yyyy-MM-dd"), TDateOrder::YMD);
+  EXPECT_EQ(DateOrderFromFormat("YY/mm/DD"), TDateOrder::YMD);
+  EXPECT_EQ(DateOrderFromFormat(""), TDateOrder::MDY);
+  EXPECT_EQ(DateOrderFromFormat("gg"), TDateOrder::MDY);
 }
 
 struct DateCase {
@@ -21,9 +21,7 @@ struct DateCase {
 };
 
 TEST(TryStrToDate, FollowsRegionalSettings) {
-  constexpr auto DMY = TDateOrder::doDMY;
-  constexpr auto MDY = TDateOrder::doMDY;
-  constexpr auto YMD = TDateOrder::doYMD;
+  using enum TDateOrder;
   const std::optional<TCivilDate> fail;
   const DateCase cases[] = {
       {DMY, '.', "7.01.2005", TCivilDate{2005, 1, 7}},

@@ -79,7 +79,7 @@ class RecordingSystem final : public MacroSystem {
                ")"),
            "tag";
   }
-  TDateSettings RegionalDateSettings() override { return {TDateOrder::doDMY, '.'}; }
+  TDateSettings RegionalDateSettings() override { return {TDateOrder::DMY, '.'}; }
   int CurrentYear() override { return 2026; }
 
  private:
@@ -90,7 +90,7 @@ struct Call {
   FakeProvider result;
   FakeProvider params;
   RecordingSystem system;
-  TExecMacroOutcome outcome;
+  TExecEnding outcome;
 
   explicit Call(std::string_view name, std::vector<std::string> parameters = {})
       : params(std::move(parameters)) {

@@ -34,17 +34,17 @@ std::string Bits(double value) {
   return std::to_string(std::bit_cast<std::uint64_t>(value));
 }
 
-constexpr std::uint64_t KB = 1024, GB = KB * KB * KB, TB = GB * KB;
+constexpr std::uint64_t kKB = 1024, kGB = kKB * kKB * kKB, kTB = kGB * kKB;
 constexpr std::uint64_t kByteCounts[] = {
     0,
     1025,
     1152,
     1408,
-    1000 * KB + 384,
+    1000 * kKB + 384,
     10845000000,
     40000000000,
-    TB + 1,
-    1024 * 1024 * TB + 1,
+    kTB + 1,
+    1024 * 1024 * kTB + 1,
     UINT64_MAX,
 };
 constexpr double kValues[] = {1.125, 1.375, 1023.995, 1.3749, 37.252902984619140625, -1.375, 1e300};
@@ -94,7 +94,7 @@ TEST(FloatEnvironment, FiguresAreTheSameAndLeaveTheHostStateAsItWas) {
 // Inside the scope every exception is masked: each of these would trap under the host states
 // above. Afterwards the flags they raised are gone and the host's are back.
 TEST(FloatEnvironment, MasksEveryExceptionInsideAndRestoresEverythingAfter) {
-  for (const TX87Precision precision : {TX87Precision::kDouble, TX87Precision::kExtended}) {
+  for (const TX87Precision precision : {TX87Precision::Double, TX87Precision::Extended}) {
     for (const FloatState& state : kHostStates) {
       SCOPED_TRACE(::testing::Message()
                    << state << ", precision 0x" << std::hex << static_cast<int>(precision));
@@ -134,10 +134,10 @@ TEST(FloatEnvironment, NestedScopesRestoreInTurn) {
   const HostFloatState host(kHostStates[0]);
   const Observed before = ObserveFloatState();
   {
-    const FloatEnvironment outer(TX87Precision::kDouble);
+    const FloatEnvironment outer(TX87Precision::Double);
     const Observed outerState = ObserveFloatState();
     {
-      const FloatEnvironment inner(TX87Precision::kExtended);
+      const FloatEnvironment inner(TX87Precision::Extended);
       EXPECT_EQ(ObserveFloatState().x87Control, 0x037F);
     }
     EXPECT_EQ(ObserveFloatState(), outerState);

@@ -9,11 +9,11 @@ using namespace std::string_literals;
 
 namespace {
 
-constexpr std::uint64_t KB = 1024;
-constexpr std::uint64_t MB = KB * KB;
-constexpr std::uint64_t GB = MB * KB;
-constexpr std::uint64_t TB = GB * KB;
-constexpr std::uint64_t PB = TB * KB;
+constexpr std::uint64_t kKB = 1024;
+constexpr std::uint64_t kMB = kKB * kKB;
+constexpr std::uint64_t kGB = kMB * kKB;
+constexpr std::uint64_t kTB = kGB * kKB;
+constexpr std::uint64_t kPB = kTB * kKB;
 
 // Sets the x87 precision control to 53 bits, as Windows does for new threads, for the scope.
 class DoublePrecisionFpu {
@@ -69,20 +69,20 @@ TEST(DiskSizeText, UnitLadderAndTwoDecimals) {
       {1025, "1 KB"},
       {1152, "1.12 KB"},  // 1.125: an exact half-hundredth goes down
       {1408, "1.37 KB"},  // 1.375: likewise, although 137.5 would round to even 138
-      {1000 * KB + 128, "1000.12 KB"},
-      {1000 * KB + 384, "1000.37 KB"},
+      {1000 * kKB + 128, "1000.12 KB"},
+      {1000 * kKB + 384, "1000.37 KB"},
       {1536, "1.5 KB"},
-      {MB - 1, "1024 KB"},  // unit chosen before rounding
-      {MB, "1024 KB"},
-      {MB + 1, "1 MB"},
+      {kMB - 1, "1024 KB"},  // unit chosen before rounding
+      {kMB, "1024 KB"},
+      {kMB + 1, "1 MB"},
       {10845000000, "10.1 GB"},
       {40000000000, "37.25 GB"},
-      {TB, "1024 GB"},
-      {TB + 1, "1 TB"},
-      {PB, "1024 TB"},
-      {2 * PB, "2"},  // no unit above TB
-      {1024 * PB, "1024"},
-      {1024 * PB + 1, "1"},
+      {kTB, "1024 GB"},
+      {kTB + 1, "1 TB"},
+      {kPB, "1024 TB"},
+      {2 * kPB, "2"},  // no unit above TB
+      {1024 * kPB, "1024"},
+      {1024 * kPB + 1, "1"},
       {UINT64_MAX, "16"},  // the count is taken unsigned: no negative sizes
   };
   for (const auto& c : cases) {
@@ -94,7 +94,7 @@ TEST(DiskSizeText, UnitLadderAndTwoDecimals) {
 TEST(DiskSizeText, UsesTheLocaleDecimalSeparator) {
   EXPECT_EQ(DiskSizeText(10845000000, ','), "10,1 GB");
   EXPECT_EQ(DiskSizeText(1152, ','), "1,12 KB");
-  EXPECT_EQ(DiskSizeText(TB, ','), "1024 GB");
+  EXPECT_EQ(DiskSizeText(kTB, ','), "1024 GB");
 }
 
 // The host process may run the x87 unit with 53-bit precision; the rounding still needs 64 bits
@@ -103,15 +103,15 @@ TEST(DiskSizeText, SameTextUnderAReducedFpuPrecision) {
   const DoublePrecisionFpu fpu;
   const std::uint16_t before = fpu.Current();
   EXPECT_EQ(DiskSizeText(1408, '.'), "1.37 KB");
-  EXPECT_EQ(DiskSizeText(1000 * KB + 384, '.'), "1000.37 KB");
-  EXPECT_EQ(DiskSizeText(1024 * PB + 1, '.'), "1");  // 1024 with the first division rounded
+  EXPECT_EQ(DiskSizeText(1000 * kKB + 384, '.'), "1000.37 KB");
+  EXPECT_EQ(DiskSizeText(1024 * kPB + 1, '.'), "1");  // 1024 with the first division rounded
   EXPECT_DOUBLE_EQ(RoundToHundredths(1.375), 1.37);
   EXPECT_EQ(fpu.Current(), before);
 }
 
 TEST(DiskSpaceText, PicksTotalOrTotalFreeNeverTheCallersShare) {
   const TDiskFigures figures{
-      .freeBytesToCaller = 1 * KB, .totalBytes = 40000000000, .totalFreeBytes = 1152};
+      .freeBytesToCaller = 1 * kKB, .totalBytes = 40000000000, .totalFreeBytes = 1152};
   EXPECT_EQ(DiskSpaceText(figures, true, '.'), "37.25 GB");
   EXPECT_EQ(DiskSpaceText(figures, false, '.'), "1.12 KB");
 }

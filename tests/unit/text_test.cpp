@@ -71,8 +71,8 @@ TEST(TryStrToInt, MessageQuotesTheTextAsGiven) {
 }
 
 TEST(Cp1251, LiteralsBecomeExactBytes) {
-  constexpr auto word = "Ликуя  "_cp1251;
-  EXPECT_EQ(std::string_view(word), "\xCB\xE8\xEA\xF3\xFF\x20\x20");
+  constexpr auto kWord = "Ликуя  "_cp1251;
+  EXPECT_EQ(std::string_view(kWord), "\xCB\xE8\xEA\xF3\xFF\x20\x20");
   EXPECT_EQ(std::string_view("їЇєЄіІґҐёЁ’"_cp1251), "\xBF\xAF\xBA\xAA\xB3\xB2\xB4\xA5\xB8\xA8\x92");
   EXPECT_EQ(std::string_view("Winamp is playing "_cp1251), "Winamp is playing ");
 }
