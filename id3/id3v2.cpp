@@ -10,18 +10,18 @@ namespace tbp {
 namespace {
 
 enum TSlot : std::size_t {
-  TitleSlot,
-  ArtistSlot,
-  AlbumSlot,
-  TrackSlot,
-  YearSlot,
-  GenreSlot,
-  CommentSlot,
-  ComposerSlot,
-  OrigArtistSlot,
-  CopyrightSlot,
-  URLSlot,
-  EncodedBySlot
+  slTitle,
+  slArtist,
+  slAlbum,
+  slTrack,
+  slYear,
+  slGenre,
+  slComment,
+  slComposer,
+  slOrigArtist,
+  slCopyright,
+  slURL,
+  slEncodedBy
 };
 
 // COMM data starts with the encoding byte and a three-byte language code, which are dropped.
@@ -37,8 +37,8 @@ std::int32_t ClaimedTagSize(const TagInfo& tag) {
 // Trimming for frame data: the zero fill behind short data is passed over eight bytes at a time
 // before the byte-wise trim.
 std::string_view TrimFilledView(std::string_view slot) {
-  constexpr char zeros[8] = {};
-  while (slot.size() >= 8 && std::memcmp(slot.data() + slot.size() - 8, zeros, 8) == 0) {
+  constexpr char kZeros[8] = {};
+  while (slot.size() >= 8 && std::memcmp(slot.data() + slot.size() - 8, kZeros, 8) == 0) {
     slot.remove_suffix(8);
   }
   return TrimView(slot);
@@ -79,18 +79,27 @@ void WalkV2Frames(IReadOnlyFile& file, TagInfo& tag) {
   // past the file's end comes back short and ends the walk.
   std::uint64_t position = kV2HeaderSize;
   while (position < tagSize) {
-    data.fill(0);
     if (file.ReadAt(position, header) != header.size()) return;
     // Anything but an uppercase letter ends the walk, such as the zero fill after the last frame.
     if (header[0] < 'A' || header[0] > 'Z') return;
     const std::uint64_t dataStart = position + kV2FrameHeaderSize;
     const std::uint32_t size = BigEndian32(std::span(header).subspan<4, 4>());
-    const std::size_t wanted = std::min<std::size_t>(size, data.size());
-    if (file.ReadAt(dataStart, std::span(data).first(wanted)) != wanted) return;
-    StoreFrame(std::string_view(reinterpret_cast<const char*>(header.data()), 4),
-               std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), tag);
+    const std::string_view frameID(reinterpret_cast<const char*>(header.data()), 4);
+    // The data of a frame that is not stored is not read: the next frame header lies past it
+    // anyway, so data that the file does not hold ends the walk there just as well.
+    if (IsStoredFrame(frameID)) {
+      data.fill(0);
+      const std::size_t wanted = std::min<std::size_t>(size, data.size());
+      if (file.ReadAt(dataStart, std::span(data).first(wanted)) != wanted) return;
+      StoreFrame(frameID, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+                 tag);
+    }
     position = dataStart + size;
   }
+}
+
+bool IsStoredFrame(std::string_view frameID) {
+  return std::find(V2FrameIDs.begin(), V2FrameIDs.end(), frameID) != V2FrameIDs.end();
 }
 
 void StoreFrame(std::string_view frameID, std::string_view data, TagInfo& tag) {
@@ -135,20 +144,20 @@ bool TID3v2::ReadTag(std::string_view fileName, const FileOpener& open) {
 
   WalkV2Frames(file, tag);
   const auto& frames = tag.Frames;
-  Title = TrimFilled(frames[TitleSlot]);
-  Artist = TrimFilled(frames[ArtistSlot]);
-  Album = TrimFilled(frames[AlbumSlot]);
-  Track = static_cast<std::uint8_t>(TrackFromText(frames[TrackSlot]) & 0xFF);
-  Year = TrimFilled(frames[YearSlot]);
-  Genre = GenreFromText(frames[GenreSlot]);
-  const std::string_view comment = frames[CommentSlot];
+  Title = TrimFilled(frames[slTitle]);
+  Artist = TrimFilled(frames[slArtist]);
+  Album = TrimFilled(frames[slAlbum]);
+  Track = static_cast<std::uint8_t>(TrackFromText(frames[slTrack]) & 0xFF);
+  Year = TrimFilled(frames[slYear]);
+  Genre = GenreFromText(frames[slGenre]);
+  const std::string_view comment = frames[slComment];
   Comment =
       comment.size() > kCommentSkip ? TrimFilled(comment.substr(kCommentSkip)) : std::string();
-  Composer = TrimFilled(frames[ComposerSlot]);
-  OrigArtist = TrimFilled(frames[OrigArtistSlot]);
-  Copyright = TrimFilled(frames[CopyrightSlot]);
-  URL = TrimFilled(frames[URLSlot]);
-  EncodedBy = TrimFilled(frames[EncodedBySlot]);
+  Composer = TrimFilled(frames[slComposer]);
+  OrigArtist = TrimFilled(frames[slOrigArtist]);
+  Copyright = TrimFilled(frames[slCopyright]);
+  URL = TrimFilled(frames[slURL]);
+  EncodedBy = TrimFilled(frames[slEncodedBy]);
   return true;
 }
 

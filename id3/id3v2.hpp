@@ -50,6 +50,9 @@ std::int32_t V2TagSize(const TagInfo& tag);
 // rest, so large frames (pictures) and padding cost no more than small ones.
 void WalkV2Frames(IReadOnlyFile& file, TagInfo& tag);
 
+// Whether frames with this ID are stored (it is one of V2FrameIDs).
+bool IsStoredFrame(std::string_view frameID);
+
 // Puts data into the slot of frameID when it is one of V2FrameIDs; other frames are dropped.
 void StoreFrame(std::string_view frameID, std::string_view data, TagInfo& tag);
 
