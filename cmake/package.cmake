@@ -7,6 +7,7 @@
 #   info-pages/*.html                     the information page in each language, UTF-8
 #   README.txt LICENSE.txt CHANGELOG.txt  for Windows users: CR LF line ends, opened by a double
 #                                         click (a file without an extension asks for a program)
+#   BUILDINFO.txt                         the commit it was built from (written by release.sh)
 #   SHA256SUMS
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(tbp_arch x64)
