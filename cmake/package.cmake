@@ -19,6 +19,8 @@ install(TARGETS tbphost RUNTIME DESTINATION tools/${tbp_arch})
 if(tbp_arch STREQUAL x86)
   install(TARGETS fakeamp RUNTIME DESTINATION tools)
 endif()
+# The version the plug-in reports to the mail client, as README.txt names it.
+set(PLUGIN_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt.in ${PROJECT_BINARY_DIR}/README.txt
                @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY
