@@ -74,7 +74,7 @@ TEST(FakeampCommandLine, OptionsAndActions) {
       {"--entry A|x.mp3 --entry B|y.mp3|42", "run [A|x.mp3|180,B|y.mp3|42]"},
       {"--entry ||", "run [||]"},  // empty title, path and length are taken as they are
       {"--close", "close"},
-      {"--state 1 --close", "close"},
+      {"--state 1 --close", "close state=1"},  // what came before stays; --close acts alone
       {"--help", "help"},
       {"-h", "help"},
       {"/?", "help"},
