@@ -264,13 +264,13 @@ int CloseAll() {
   return 1;
 }
 
-// Text for the user (ANSI code page, as the arguments come) on standard output or error. A
-// program of the Windows subsystem has standard handles only when its starter handed some over (a
-// redirection, or Wine started from a terminal); otherwise the text goes to the console of the
-// command prompt that started it, if any.
-void Print(tbp::TStandardStream stream, std::string_view ansi) {
+// UTF-8 text for the user on standard output or error. A program of the Windows subsystem has
+// standard handles only when its starter handed some over (a redirection, or Wine started from a
+// terminal); otherwise the text goes to the console of the command prompt that started it, if
+// any.
+void Print(tbp::TStandardStream stream, std::string_view utf8) {
   tbp::UseParentConsoleForMissingStreams();
-  tbp::WriteText(stream, tbp::AnsiToUtf8(ansi));
+  tbp::WriteText(stream, utf8);
 }
 
 bool IsFolder(const std::string& path) {
@@ -331,12 +331,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     line = ParseCommandLine(Arguments());
     if (line.action == TAction::Run) player = MakePlayer(line);
   } catch (const UsageError& wrong) {
-    Print(tbp::TStandardStream::Error, "fakeamp: " + std::string(wrong.what()) + "\n" +
+    // The messages hold arguments and the system's words, in the ANSI code page.
+    Print(tbp::TStandardStream::Error, "fakeamp: " + tbp::AnsiToUtf8(wrong.what()) + "\n" +
                                            std::string(kUsage) +
                                            "Try 'fakeamp --help' for more information.\n");
     return kExitUsage;
   } catch (const BadValue& bad) {
-    Print(tbp::TStandardStream::Error, "fakeamp: " + std::string(bad.what()) + "\n");
+    Print(tbp::TStandardStream::Error, "fakeamp: " + tbp::AnsiToUtf8(bad.what()) + "\n");
     return kExitUsage;
   }
   if (line.action == TAction::Help) {
@@ -353,8 +354,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (player.log == INVALID_HANDLE_VALUE) {
-      Print(tbp::TStandardStream::Error, "fakeamp: --log: cannot open " + line.logPath + ": " +
-                                             tbp::DescribeSystemError(GetLastError()) + "\n");
+      Print(tbp::TStandardStream::Error,
+            "fakeamp: --log: cannot open " +
+                tbp::AnsiToUtf8(line.logPath + ": " + tbp::DescribeSystemError(GetLastError())) +
+                "\n");
       return kExitUsage;
     }
   }
