@@ -342,9 +342,28 @@ rows_checked
 row 0 out '^WM_USER 0 104'$'\r''$'                  'cat "$work/fakeamp.log"'
 rows_checked
 
+# fakeamp as the package's README.txt tells a user to run it on a 64-bit Windows: no --folder
+# (its playlist goes into the temporary folder), and Winamp's uninstall entry pointed there with
+# `reg add ... /reg:32`; the plug-in then shows the song's title. The entry goes again after.
+fakeamp --close >/dev/null 2>&1
+if [ "$bits" = 64 ]; then
+  uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Winamp'
+  "${wine_run[@]}" cmd /c "reg add $uninstall_key /v UninstallString /d \"%TEMP%\\UninstWA.exe\" /f /reg:32" \
+    >/dev/null 2>&1
+  fakeamp --state 1 --entry 'The Band - A Song|C:\Music\song.mp3' --ready "$player_win\\readme-ready" \
+    >"$work/readme-player.out" 2>&1 &
+  for _ in $(seq 600); do
+    [ -e "$work/readme-ready" ] && break
+    sleep 0.1
+  done
+  row 0 out '^Winamp is playing The Band - A Song$'   'tbphost expand %WINAMP'
+  rows_checked
+  fakeamp --close >/dev/null 2>&1
+  "${wine_run[@]}" reg delete "$uninstall_key" /f /reg:32 >/dev/null 2>&1
+fi
+
 # The real plug-in's check presses Play, Pause and Stop: it runs once the player's rows are done,
 # with no player. It passes every point, in both builds.
-fakeamp --close >/dev/null 2>&1
 checked plugin
 
 # Setup with a display: the question box comes up and is answered (Escape: Cancel, English),
