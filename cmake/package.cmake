@@ -7,6 +7,7 @@
 #   info-pages/*.html                     the information page in each language, UTF-8
 #   README.txt LICENSE.txt CHANGELOG.txt  for Windows users: CR LF line ends, opened by a double
 #                                         click (a file without an extension asks for a program)
+#   BUILDINFO.txt                         the commit it was built from (written by release.sh)
 #   SHA256SUMS
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(tbp_arch x64)
@@ -18,6 +19,8 @@ install(TARGETS tbphost RUNTIME DESTINATION tools/${tbp_arch})
 if(tbp_arch STREQUAL x86)
   install(TARGETS fakeamp RUNTIME DESTINATION tools)
 endif()
+# The version the plug-in reports to the mail client, as README.txt names it.
+set(PLUGIN_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/README.txt.in ${PROJECT_BINARY_DIR}/README.txt
                @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY

@@ -4,6 +4,8 @@
 #
 # The "## [Unreleased]" section becomes "## [VERSION] - YYYY-MM-DD", dated by SOURCE_DATE_EPOCH
 # (the release sets it from its commit; CMake's TIMESTAMP reads it), and the lines end in CR LF.
+# What only builders need stays in the repository: the lines from a line "<!-- for builders -->"
+# to a line "<!-- end for builders -->", both included, are left out.
 # A changelog with no section for VERSION, or with one already beside an Unreleased section
 # (the version was not raised), is an error.
 foreach(variable SOURCE TARGET VERSION)
@@ -28,5 +30,22 @@ elseif(unreleased_at EQUAL -1)
 else()
   string(REPLACE "${unreleased}" "\n## [${VERSION}] - ${date}\n" text "${text}")
 endif()
+set(builders_start "\n<!-- for builders -->\n")
+set(builders_end "\n<!-- end for builders -->\n")
+string(FIND "${text}" "${builders_start}" start)
+while(NOT start EQUAL -1)
+  string(SUBSTRING "${text}" ${start} -1 rest)
+  string(FIND "${rest}" "${builders_end}" length)
+  if(length EQUAL -1)
+    message(FATAL_ERROR "release_changelog: ${SOURCE}: a '<!-- for builders -->' line without "
+                        "its '<!-- end for builders -->'")
+  endif()
+  string(LENGTH "${builders_end}" end_length)
+  math(EXPR after "${start} + ${length} + ${end_length}")
+  string(SUBSTRING "${text}" 0 ${start} before)
+  string(SUBSTRING "${text}" ${after} -1 tail)
+  set(text "${before}\n${tail}")
+  string(FIND "${text}" "${builders_start}" start)
+endwhile()
 string(REPLACE "\n" "\r\n" text "${text}")
 file(WRITE "${TARGET}" "${text}")

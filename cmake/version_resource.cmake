@@ -1,9 +1,7 @@
 # tbp_version_resource(TARGET FILE_NAME DESCRIPTION FILETYPE): gives a Win32 target a version
 # resource with the project's version, its file name, a description and the copyright line of
 # LICENSE.
-file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE tbp_copyright_line REGEX "^Copyright " LIMIT_COUNT 1
-     ENCODING UTF-8)
-set(TBP_RC_COPYRIGHT "${tbp_copyright_line}")
+set(TBP_RC_COPYRIGHT "${TBP_COPYRIGHT_LINE}")
 
 function(tbp_version_resource target file_name description filetype)
   get_filename_component(TBP_RC_INTERNAL_NAME ${file_name} NAME_WE)

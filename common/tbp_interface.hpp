@@ -1,7 +1,7 @@
 // The interface between the mail client (the host) and a macro plug-in, as both sides use it:
 // the ten exported entry points, the data-provider object the host hands to TBP_ExecMacro,
 // the result code, and the structured exception by which a plug-in reports an error.
-// Plug-in and host authors need nothing else; the README explains the protocol.
+// Plug-in and host authors need nothing else; docs/host-contract.md explains the protocol.
 #pragma once
 
 #include <cstdint>

@@ -16,36 +16,50 @@
 // 1, pause swaps 1 and 3, stop sets 0.
 #include <windows.h>
 
-#include <charconv>
-#include <climits>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/console.hpp"
 #include "common/win32_helpers.hpp"
 #include "common/win32_tools.hpp"
 #include "common/winamp_protocol.hpp"
+#include "fakeamp/fakeamp_command_line.hpp"
 #include "tbp_version.hpp"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: fakeamp [--folder DIR] [--state N] [--pos N] [--log FILE] [--hang] [--no-write]\n"
-    "               [--delay MS] [--hang-after N] [--close-after N]\n"
+    "usage: fakeamp [--folder DIR] [--state N] [--pos N] [--log FILE] [--hang]\n"
+    "               [--no-write] [--delay MS] [--hang-after N] [--close-after N]\n"
     "               [--playlist FILE] [--entry \"TITLE|PATH[|SECONDS]\"]...\n"
     "               [--ready FILE]\n"
     "       fakeamp --close | --help | --version\n";
 
 constexpr std::string_view kHelp =
-    "A stand-in for the Winamp player: a window of class \"Winamp v1.x\" that answers the\n"
-    "player's queries, takes its play, pause and stop commands and writes Winamp.m3u.\n"
+    "A stand-in for the Winamp player: a window of class \"Winamp v1.x\" that answers\n"
+    "the player's queries, takes its play, pause and stop commands and writes\n"
+    "Winamp.m3u.\n"
+    "\n"
+    "A plug-in finds the window by its class, and the playlist in the folder of the\n"
+    "file that the registry value UninstallString names (the file need not exist):\n"
+    "  HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Winamp\n"
+    "Without that value a plug-in sees the state but no song. To point it at the\n"
+    "folder fakeamp writes to, in a Command Prompt run as administrator (on a 32-bit\n"
+    "Windows leave out /reg:32; this replaces a real Winamp's value):\n"
+    "  reg add HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Winamp\n"
+    "    /v UninstallString /d \"%TEMP%\\UninstWA.exe\" /f /reg:32\n"
+    "(one line), and to remove it again:\n"
+    "  reg delete HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Winamp\n"
+    "    /f /reg:32\n"
+    "Then, for instance:\n"
+    "  fakeamp --state 1 --entry \"The Band - A Song|C:\\Music\\song.mp3\"\n"
     "\n"
     "options:\n"
-    "  --folder DIR     where Winamp.m3u is written (default: the folder of fakeamp.exe);\n"
-    "                   the folder must exist\n"
+    "  --folder DIR     where Winamp.m3u is written (default: the temporary folder,\n"
+    "                   %TEMP%); the folder must exist\n"
     "  --state N        playback state at start: 0 stopped, 1 playing, 3 paused; any other\n"
     "                   number is reported as it is\n"
     "  --pos N          the current entry at start, counted from 0\n"
@@ -72,27 +86,28 @@ constexpr std::string_view kHelp =
     "  2  wrong command line: unknown option, missing or bad value, an argument after --help,\n"
     "     --version or --close, a --folder that does not exist, a --playlist file that cannot\n"
     "     be read, a --log file that cannot be opened\n"
-    "  3  the window cannot be made (under Wine: no X display)\n";
+    "  3  the window cannot be made (under Wine: no X display)\n"
+    "\n"
+    "output: in a console window, as characters (shown alike in every code page);\n"
+    "redirected to a file or a pipe, as UTF-8 bytes.\n";
+
+constexpr std::string_view kVersionText = "fakeamp (" TBP_PRODUCT_NAME ") " TBP_VERSION_TEXT
+                                          "\n" TBP_COPYRIGHT_TEXT "\n" TBP_LICENCE_TEXT;
 
 constexpr int kExitUsage = 2;
 constexpr int kExitNoWindow = 3;
 
-// A command line that does not fit the usage; the text says what is wrong.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 // A well-formed option whose value cannot be used (a folder that is not there).
 class BadValue : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-struct TEntry {
-  std::string title;
-  std::string path;
-  std::string seconds = "180";
-};
+using tbp::fakeamp::ParseCommandLine;
+using tbp::fakeamp::TAction;
+using tbp::fakeamp::TCommandLine;
+using tbp::fakeamp::TEntry;
+using tbp::fakeamp::UsageError;
 
 struct TPlayer {
   std::string folder;  // ends with a backslash
@@ -239,25 +254,6 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-std::string OwnFolder() {
-  char path[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  const std::string text(path);
-  return text.substr(0, text.find_last_of('\\') + 1);
-}
-
-std::optional<TEntry> ParseEntry(const std::string& text) {
-  const auto first = text.find('|');
-  if (first == std::string::npos) return std::nullopt;
-  TEntry entry;
-  entry.title = text.substr(0, first);
-  const auto second = text.find('|', first + 1);
-  entry.path =
-      text.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-  if (second != std::string::npos) entry.seconds = text.substr(second + 1);
-  return entry;
-}
-
 int CloseAll() {
   for (int round = 0; round < 100; ++round) {
     const HWND window = FindWindowA(tbp::kWinampWindowClass, nullptr);
@@ -268,37 +264,13 @@ int CloseAll() {
   return 1;
 }
 
-// A GUI program has standard handles only when its starter handed some over (a redirection,
-// or Wine started from a terminal); otherwise the text goes to the console of the command
-// prompt that started it, if any.
-void Print(DWORD which, std::string_view text) {
-  DWORD written = 0;
-  const HANDLE handle = GetStdHandle(which);
-  if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
-    WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    return;
-  }
-  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-  const HANDLE console =
-      CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (console == INVALID_HANDLE_VALUE) return;
-  WriteFile(console, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(console);
-}
-
-// A whole decimal number of at least `least`, and nothing else.
-int ParseNumber(const std::string& option, const std::string& text, int least) {
-  int value = 0;
-  const char* const end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error == std::errc::result_out_of_range || (error == std::errc() && value < least)) {
-    throw UsageError(option + ": " + text + " is out of range" +
-                     (least == 0 ? " (0 to " + std::to_string(INT_MAX) + ")" : ""));
-  }
-  if (error != std::errc() || stop != end) {
-    throw UsageError(option + ": '" + text + "' is not a whole number");
-  }
-  return value;
+// UTF-8 text for the user on standard output or error. A program of the Windows subsystem has
+// standard handles only when its starter handed some over (a redirection, or Wine started from a
+// terminal); otherwise the text goes to the console of the command prompt that started it, if
+// any.
+void Print(tbp::TStandardStream stream, std::string_view utf8) {
+  tbp::UseParentConsoleForMissingStreams();
+  tbp::WriteText(stream, utf8);
 }
 
 bool IsFolder(const std::string& path) {
@@ -306,109 +278,86 @@ bool IsFolder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-enum class TAction { Run, Close, Help, Version };
+// The user's temporary folder (%TEMP%), with a backslash at the end.
+std::string TemporaryFolder() {
+  char path[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathA(sizeof path, path);
+  return length > 0 && length < sizeof path ? std::string(path, length) : std::string(".\\");
+}
 
-struct TSettings {
-  TAction action = TAction::Run;
+// The arguments as the C runtime split them (ANSI code page).
+std::vector<std::string> Arguments() {
+  std::vector<std::string> args;
+  for (int i = 1; i < __argc; ++i) args.emplace_back(__argv[i]);
+  return args;
+}
+
+// The player the command line describes; BadValue when a folder or file it names cannot be used.
+TPlayer MakePlayer(const TCommandLine& line) {
   TPlayer player;
-  std::string logPath;
-  std::string readyPath;
-};
-
-// --help, --version and --close act at once; nothing may follow them.
-TSettings ParseOptions(int argc, char** argv) {
-  TSettings settings;
-  TPlayer& player = settings.player;
-  player.folder = OwnFolder();
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    const bool help =
-        option == "--help" || option == "-h" || option == "/?" || (option == "help" && i == 1);
-    if (help || option == "--version" || option == "--close") {
-      if (i + 1 < argc) {
-        throw UsageError(std::string("unexpected argument ") + argv[i + 1] + " after " + option);
-      }
-      settings.action = help                    ? TAction::Help
-                        : option == "--version" ? TAction::Version
-                                                : TAction::Close;
-      return settings;
+  if (line.folder) {
+    if (!IsFolder(*line.folder)) {
+      throw BadValue("--folder: " + *line.folder + " is not an existing folder");
     }
-    if (option == "--hang") {
-      player.hang = true;
-      continue;
-    }
-    if (option == "--no-write") {
-      player.noWrite = true;
-      continue;
-    }
-    static const std::set<std::string> withValue = {
-        "--folder",   "--state", "--pos",   "--log",        "--ready",
-        "--playlist", "--entry", "--delay", "--hang-after", "--close-after"};
-    if (withValue.count(option) == 0) throw UsageError("unknown option " + option);
-    if (i + 1 == argc) throw UsageError(option + " needs a value");
-    const std::string value = argv[++i];
-    if (option == "--folder") {
-      if (!IsFolder(value)) throw BadValue("--folder: " + value + " is not an existing folder");
-      player.folder = value;
-      if (player.folder.back() != '\\') player.folder += '\\';
-    } else if (option == "--state") {
-      player.state = ParseNumber(option, value, INT_MIN);
-    } else if (option == "--pos") {
-      player.position = ParseNumber(option, value, 0);
-    } else if (option == "--delay") {
-      player.delayMs = static_cast<DWORD>(ParseNumber(option, value, 0));
-    } else if (option == "--hang-after" || option == "--close-after") {
-      player.closeAtLimit = option == "--close-after";
-      player.answersLeft = ParseNumber(option, value, player.closeAtLimit ? 1 : 0);
-    } else if (option == "--log") {
-      settings.logPath = value;
-    } else if (option == "--ready") {
-      settings.readyPath = value;
-    } else if (option == "--playlist") {
-      if (!tbp::ReadWholeFile(value)) {
-        throw BadValue("--playlist: " + value +
-                       " cannot be read: " + tbp::DescribeSystemError(GetLastError()));
-      }
-      player.playlistSource = value;
-    } else {
-      const auto entry = ParseEntry(value);
-      if (!entry) throw UsageError("--entry: '" + value + "' is not TITLE|PATH[|SECONDS]");
-      player.entries.push_back(*entry);
-    }
+    player.folder = *line.folder;
+    if (player.folder.back() != '\\') player.folder += '\\';
+  } else {
+    player.folder = TemporaryFolder();
   }
-  return settings;
+  if (line.playlistPath) {
+    if (!tbp::ReadWholeFile(*line.playlistPath)) {
+      throw BadValue("--playlist: " + *line.playlistPath +
+                     " cannot be read: " + tbp::DescribeSystemError(GetLastError()));
+    }
+    player.playlistSource = line.playlistPath;
+  }
+  player.state = line.state;
+  player.position = line.position;
+  player.hang = line.hang;
+  player.noWrite = line.noWrite;
+  player.delayMs = line.delayMs;
+  player.answersLeft = line.answersLeft;
+  player.closeAtLimit = line.closeAtLimit;
+  player.entries = line.entries;
+  return player;
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  TSettings settings;
+  TCommandLine line;
+  TPlayer player;
   try {
-    settings = ParseOptions(__argc, __argv);
+    line = ParseCommandLine(Arguments());
+    if (line.action == TAction::Run) player = MakePlayer(line);
   } catch (const UsageError& wrong) {
-    Print(STD_ERROR_HANDLE, "fakeamp: " + std::string(wrong.what()) + "\n" + std::string(kUsage));
+    // The messages hold arguments and the system's words, in the ANSI code page.
+    Print(tbp::TStandardStream::Error, "fakeamp: " + tbp::AnsiToUtf8(wrong.what()) + "\n" +
+                                           std::string(kUsage) +
+                                           "Try 'fakeamp --help' for more information.\n");
     return kExitUsage;
   } catch (const BadValue& bad) {
-    Print(STD_ERROR_HANDLE, "fakeamp: " + std::string(bad.what()) + "\n");
+    Print(tbp::TStandardStream::Error, "fakeamp: " + tbp::AnsiToUtf8(bad.what()) + "\n");
     return kExitUsage;
   }
-  if (settings.action == TAction::Help) {
-    Print(STD_OUTPUT_HANDLE, std::string(kUsage) + "\n" + std::string(kHelp));
+  if (line.action == TAction::Help) {
+    Print(tbp::TStandardStream::Output, std::string(kUsage) + "\n" + std::string(kHelp));
     return 0;
   }
-  if (settings.action == TAction::Version) {
-    Print(STD_OUTPUT_HANDLE, "fakeamp " TBP_VERSION_TEXT "\n");
+  if (line.action == TAction::Version) {
+    Print(tbp::TStandardStream::Output, kVersionText);
     return 0;
   }
-  if (settings.action == TAction::Close) return CloseAll();
-  TPlayer& player = settings.player;
-  if (!settings.logPath.empty()) {
-    player.log = CreateFileA(settings.logPath.c_str(), FILE_APPEND_DATA,
+  if (line.action == TAction::Close) return CloseAll();
+  if (!line.logPath.empty()) {
+    player.log = CreateFileA(line.logPath.c_str(), FILE_APPEND_DATA,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (player.log == INVALID_HANDLE_VALUE) {
-      Print(STD_ERROR_HANDLE, "fakeamp: --log: cannot open " + settings.logPath + ": " +
-                                  tbp::DescribeSystemError(GetLastError()) + "\n");
+      Print(tbp::TStandardStream::Error,
+            "fakeamp: --log: cannot open " +
+                tbp::AnsiToUtf8(line.logPath + ": " + tbp::DescribeSystemError(GetLastError())) +
+                "\n");
       return kExitUsage;
     }
   }
@@ -423,10 +372,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                                             100, nullptr, nullptr, instance, &player)
                           : nullptr;
   if (window == nullptr) {
-    Print(STD_ERROR_HANDLE, "fakeamp: cannot make the window (no display?)\n");
+    Print(tbp::TStandardStream::Error, "fakeamp: cannot make the window (no display?)\n");
     return kExitNoWindow;
   }
-  if (!settings.readyPath.empty()) WriteFileBytes(settings.readyPath, "ready\r\n");
+  if (!line.readyPath.empty()) WriteFileBytes(line.readyPath, "ready\r\n");
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {

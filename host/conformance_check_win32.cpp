@@ -165,6 +165,10 @@ TCheckReport RunConformanceCheck(const std::string& givenPath,
   };
 
   // The file, before anything is asked to load it.
+  if (const auto why = WhyNoFile(path)) {
+    judge.Add({"file", "file", TVerdict::Fail, Utf8(*why)});
+    return finish();
+  }
   const auto facts = ReadPeFacts(path);
   if (!facts) {
     judge.Add({"file", "file", TVerdict::Fail,

@@ -48,6 +48,20 @@ TPluginExports BindExports(void* module, std::vector<TExportFound>* found) {
   return exports;
 }
 
+std::optional<std::string> WhyNoFile(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+        error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH) {
+      return "no such file";
+    }
+    return std::nullopt;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "it is a folder";
+  return std::nullopt;
+}
+
 std::optional<TPeFacts> ReadPeFacts(const std::string& path) {
   const UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -64,7 +78,10 @@ std::optional<TPeFacts> ReadPeFacts(const std::string& path) {
 }
 
 PluginLibrary::PluginLibrary(const std::string& path) {
-  // A file the system would refuse as "Bad EXE format" is named in words first.
+  // A file that is not there, and one the system would refuse as "Bad EXE format", are named
+  // in words first.
+  if (const auto why = WhyNoFile(path))
+    throw std::runtime_error("cannot load " + path + ": " + *why);
   if (const auto facts = ReadPeFacts(path)) {
     if (const auto why = WhyNotLoadable(*facts, kProcessBits)) {
       throw std::runtime_error("cannot load " + path + ": " + *why);

@@ -91,6 +91,10 @@ class PluginLibrary {
   TPluginExports exports_;
 };
 
+// Why there is no file to read at `path` (ANSI code page), in words: "no such file" (nor its
+// folder), "it is a folder"; nothing when a file is there, or when the system cannot tell.
+std::optional<std::string> WhyNoFile(const std::string& path);
+
 // The PE facts of the file at `path` (ANSI code page), from its first kPeHeaderReadLimit bytes;
 // nothing when it cannot be opened or read (the system's error number is then set).
 std::optional<TPeFacts> ReadPeFacts(const std::string& path);

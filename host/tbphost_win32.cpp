@@ -8,9 +8,11 @@
 //   tbphost check [--json] [PLUGIN]
 //   tbphost --help | -h | /? | help,  tbphost --version
 //
-// Texts from the plug-in are converted from the ANSI code page to UTF-8 (page --raw prints the
-// plug-in's own bytes). An error the plug-in raises is printed on standard error and the host
-// goes on. Exit status: 0 done, 1 failed (see kHelp), 2 wrong command line.
+// Texts from the plug-in are converted from the ANSI code page to UTF-8 and written with
+// tbp::WriteText: a console shows them as characters, a file or pipe gets UTF-8 (page writes its
+// bytes as they are; page --raw the plug-in's own). An error the plug-in raises is printed on
+// standard error and the host goes on. Exit status: 0 done, 1 failed (see kHelp), 2 wrong command
+// line.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
@@ -25,6 +27,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/console.hpp"
 #include "host/check_worker_win32.hpp"
 #include "host/conformance_check_win32.hpp"
 #include "host/info_report.hpp"
@@ -41,6 +44,10 @@ using tbp::DescribeSystemError;
 
 namespace {
 
+// What --version prints: the program, the product and its version, the copyright and the
+// licence.
+constexpr std::string_view kVersionText = "tbphost (" TBP_PRODUCT_NAME ") " TBP_VERSION_TEXT
+                                          "\n" TBP_COPYRIGHT_TEXT "\n" TBP_LICENCE_TEXT;
 constexpr int kBits = sizeof(void*) * 8;
 
 constexpr int kExitDone = 0;
@@ -52,6 +59,8 @@ constexpr std::string_view kUsage =
     "                                           expand TEMPLATE...\n"
     "       tbphost check [--json] [PLUGIN]\n"
     "       tbphost --help | --version\n";
+
+constexpr std::string_view kTryHelp = "Try 'tbphost --help' for more information.\n";
 
 constexpr std::string_view kHelp =
     "Loads a plug-in of this kind and drives it as the mail client does, or checks it against\n"
@@ -81,41 +90,35 @@ constexpr std::string_view kHelp =
     "  1  the plug-in cannot be loaded, a macro or the setup command ended with an error,\n"
     "     no display for setup, the output cannot be written (a reader that closed the pipe\n"
     "     early ends the run quietly); check: a point failed\n"
-    "  2  wrong command line\n";
+    "  2  wrong command line\n"
+    "\n"
+    "output: in a console window, as characters (shown alike in every code page);\n"
+    "redirected to a file or a pipe, as UTF-8 bytes. page writes its HTML bytes as\n"
+    "they are either way (UTF-8; --raw: the plug-in's own code page).\n";
 
 // The reader of standard output went away (`tbphost info | head -1`): the run ends quietly.
 class OutputClosed : public std::exception {};
 
-// Writes all of `bytes`; false, with the system's error number set, when the handle takes no
-// more.
-bool WriteAll(HANDLE handle, std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
-      return false;
-    }
-    if (written == 0) {
-      SetLastError(ERROR_WRITE_FAULT);
-      return false;
-    }
-    bytes.remove_prefix(written);
-  }
-  return true;
-}
 bool IsClosedPipe(DWORD error) {
   return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
 }
-// Standard output; a failed write ends the run (main reports it, unless the pipe was closed).
-void Out(std::string_view text) {
-  if (!WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), text)) {
-    const DWORD error = GetLastError();
-    if (IsClosedPipe(error)) throw OutputClosed();
-    throw std::runtime_error("cannot write the output: " + DescribeSystemError(error));
-  }
+// A failed write to standard output ends the run (main reports it, unless the pipe was closed).
+void EndOnFailedOutput(unsigned long error) {
+  if (error == 0) return;
+  if (IsClosedPipe(error)) throw OutputClosed();
+  throw std::runtime_error("cannot write the output: " + DescribeSystemError(error));
 }
-// Standard error; nothing is left to tell when it fails.
+// UTF-8 text on standard output (tbp::WriteText: characters to a console, else UTF-8 bytes).
+void Out(std::string_view text) {
+  EndOnFailedOutput(tbp::WriteText(tbp::TStandardStream::Output, text));
+}
+// Bytes on standard output as they are, console or not.
+void OutBytes(std::string_view bytes) {
+  EndOnFailedOutput(tbp::WriteBytes(tbp::TStandardStream::Output, bytes));
+}
+// UTF-8 text on standard error; nothing is left to tell when it fails.
 void Err(std::string_view text) {
-  WriteAll(GetStdHandle(STD_ERROR_HANDLE), text);
+  tbp::WriteText(tbp::TStandardStream::Error, text);
 }
 
 // The arguments as UTF-16 from the system, each kept in the ANSI code page for the plug-in.
@@ -235,7 +238,7 @@ int RunPluginCommand(const TCommandLine& line) {
       return kExitDone;
     case TCommand::Page: {
       const std::string page = plugin.Info();
-      Out(line.raw ? page : DeclareUtf8(AnsiToUtf8(page)));
+      OutBytes(line.raw ? page : DeclareUtf8(AnsiToUtf8(page)));
       return kExitDone;
     }
     case TCommand::Setup:
@@ -270,7 +273,7 @@ int Run(const TCommandLine& line) {
       Out(std::string(kUsage) + "\n" + std::string(kHelp));
       return kExitDone;
     case TCommand::Version:
-      Out("tbphost " TBP_VERSION_TEXT "\n");
+      Out(kVersionText);
       return kExitDone;
     case TCommand::Check:
       return RunCheck(line);
@@ -292,7 +295,8 @@ int main() {
   } catch (const OutputClosed&) {
     return kExitFailed;
   } catch (const UsageError& wrong) {
-    Err("tbphost: " + AnsiToUtf8(wrong.what()) + "\n" + std::string(kUsage));
+    Err("tbphost: " + AnsiToUtf8(wrong.what()) + "\n" + std::string(kUsage) +
+        std::string(kTryHelp));
     return kExitUsage;
   } catch (const std::exception& failure) {
     Err("tbphost: " + AnsiToUtf8(failure.what()) + "\n");

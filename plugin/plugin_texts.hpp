@@ -10,8 +10,8 @@
 
 namespace tbp {
 
-// The project version from the build (CMake's project version).
-inline constexpr std::string_view kPluginVersion = TBP_VERSION_TEXT;
+// The version the plug-in reports: MAJOR.MINOR of the project version.
+inline constexpr std::string_view kPluginVersion = TBP_PLUGIN_VERSION_TEXT;
 // "Orvane", the typographic apostrophe (0x92 in Windows-1251), "s plugin".
 inline constexpr std::string_view kPluginName = "Orvane\x92s plugin";
 // Line feed first, then carriage return, between neighbours.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks a release package as a user meets it: the folder it came in holds only the ZIP and its
 # .sha256, the sums check, the files a Windows user opens have an extension and CR LF line ends,
-# the changelog ships a dated section for the version, and the tools of the unpacked ZIP work
+# the changelog ships a dated section for the version and no builders' lines, BUILDINFO.txt
+# names the commit, and the tools of the unpacked ZIP work
 # with no arguments: tools/x86/tbphost.exe info under 32-bit Wine (where this machine runs
 # 32-bit programs) and tools/x64/tbphost.exe info under 64-bit Wine.
 #
@@ -35,17 +36,21 @@ listed=$(cut -c67- "$top/SHA256SUMS" | sort)
 present=$(cd "$top" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | sort)
 [ "$listed" = "$present" ] || fail "SHA256SUMS does not list exactly the files:"$'\n'"$(diff <(echo "$listed") <(echo "$present"))"
 for file in x86/Plugin.TBP x64/Plugin.TBP tools/x86/tbphost.exe tools/x64/tbphost.exe \
-  tools/fakeamp.exe README.txt LICENSE.txt CHANGELOG.txt info-pages/info-page-english.html \
+  tools/fakeamp.exe README.txt LICENSE.txt CHANGELOG.txt BUILDINFO.txt \
+  info-pages/info-page-english.html \
   info-pages/info-page-russian.html info-pages/info-page-ukrainian.html; do
   [ -f "$top/$file" ] || fail "the package lacks $file"
 done
-for file in README.txt LICENSE.txt CHANGELOG.txt; do
+for file in README.txt LICENSE.txt CHANGELOG.txt BUILDINFO.txt; do
   lines=$(wc -l <"$top/$file")
   [ "$(grep -c $'\r$' "$top/$file")" = "$lines" ] || fail "$file has lines without CR LF"
 done
 grep -q "^## \[$version\] - [0-9]\{4\}-[0-9]\{2\}-[0-9]\{2\}"$'\r$' "$top/CHANGELOG.txt" ||
   fail "CHANGELOG.txt has no dated section for $version"
 ! grep -q '^## \[Unreleased\]' "$top/CHANGELOG.txt" || fail "CHANGELOG.txt ships an Unreleased section"
+! grep -q 'For builders\|<!--' "$top/CHANGELOG.txt" || fail "CHANGELOG.txt ships builders' lines"
+grep -qE '^Built from the commit [0-9a-f]{40}'$'\r$' "$top/BUILDINFO.txt" ||
+  fail "BUILDINFO.txt names no commit"
 ! grep -q "Orvane's" "$top/README.txt" "$top/LICENSE.txt" "$top/CHANGELOG.txt" ||
   fail "the name is spelt with a straight apostrophe"
 # The version resource's copyright and name, in UTF-16 as resources keep them.

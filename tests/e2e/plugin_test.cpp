@@ -319,10 +319,12 @@ TEST(Exports, VersionResource) {
   constexpr DWORD kVersionMS = TBP_VERSION_MAJOR << 16 | TBP_VERSION_MINOR;
   EXPECT_EQ(fixed->dwFileVersionMS, kVersionMS);
   EXPECT_EQ(fixed->dwProductVersionMS, kVersionMS);
+  EXPECT_EQ(fixed->dwFileVersionLS, static_cast<DWORD>(TBP_VERSION_PATCH) << 16);
   char* text = nullptr;
   ASSERT_TRUE(VerQueryValueA(data.data(), "\\StringFileInfo\\040904E4\\FileVersion",
                              reinterpret_cast<void**>(&text), &length));
-  EXPECT_EQ(std::string_view(text), tbp::kPluginVersion);
+  // The whole version (MAJOR.MINOR.PATCH), as the package names it; TBP_GetVersion gives two.
+  EXPECT_EQ(std::string_view(text), TBP_VERSION_TEXT);
   ASSERT_TRUE(VerQueryValueA(data.data(), "\\StringFileInfo\\040904E4\\FileDescription",
                              reinterpret_cast<void**>(&text), &length));
   EXPECT_GT(std::strlen(text), 10u);

@@ -47,18 +47,12 @@ player_win="Z:${work//\//\\}"
 failures=0
 rows=0
 # The language the setup command stores; put back however the script ends.
-language_key='HKCU\Software\RIT\The Bat!'
-saved_language=$("${wine_run[@]}" reg query "$language_key" /v OVPluginLanguage \
-  2>/dev/null | tr -d '\r' | sed -n 's/^ *OVPluginLanguage *REG_SZ *//p')
+# shellcheck source=scripts/language-setting.sh
+. "$TBP_SOURCE_DIR/scripts/language-setting.sh"
+saved_language=$(language_saved)
 finish() {
   fakeamp --close >/dev/null 2>&1
-  if [ -n "$saved_language" ]; then
-    "${wine_run[@]}" reg add "$language_key" /v OVPluginLanguage /t REG_SZ \
-      /d "$saved_language" /f >/dev/null 2>&1
-  else
-    "${wine_run[@]}" reg delete "$language_key" /v OVPluginLanguage /f \
-      >/dev/null 2>&1
-  fi
+  language_restore "$saved_language"
   display_stop
   rm -rf "$work"
 }
@@ -99,6 +93,18 @@ rows_checked() {
     fi
   done
   rows_judged=$rows
+}
+
+# A program of this build in a Windows console: Wine gives one to a program started on a
+# terminal, which `script` makes (200 columns wide). cmd sets the console's code page first
+# (chcp CODE_PAGE) and starts the program; the Windows is a Russian one (ANSI code page 1251).
+# Prints what the terminal shows, without the console's cursor codes and CRs.
+in_console() {  # CODE_PAGE PROGRAM.exe ARGUMENTS...
+  local page=$1 program="Z:${build//\//\\}\\bin\\$2"
+  shift 2
+  LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 SHELL=/bin/bash script -qec "stty cols 200; $(printf '%q ' \
+    "${bare_wine[@]}" cmd /c "chcp $page & $program $*")" /dev/null </dev/null |
+    sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r'
 }
 
 # A player that answers every query late. It also keeps Wine's desktop on the X display while
@@ -197,7 +203,10 @@ if [ "$bits" = 64 ]; then
   # exit stream text                                  command line
   row 0 out "$usage"                                  'tbphost --help'
   row 0 out '^  expand TEMPLATE'                      'tbphost --help'
-  row 0 out '^tbphost [0-9]'                          'tbphost --plugin x --version'
+  row 0 out '^tbphost \(Orvane’s plugin\) [0-9]'     'tbphost --plugin x --version'
+  row 0 out '^Copyright '                             'tbphost --version'
+  row 0 out '^License MIT'                            'tbphost --version'
+  row 2 err "^Try 'tbphost --help' for more information\.$" 'tbphost frobnicate'
   row 2 err "$usage"                                  'tbphost'
   row 2 err 'unknown command frobnicate'              'tbphost frobnicate'
   row 2 err 'unknown option --frobnicate'             'tbphost --frobnicate info'
@@ -207,7 +216,10 @@ if [ "$bits" = 64 ]; then
   row 2 err 'unexpected argument x'                   'tbphost page x'
   row 2 err 'unexpected argument x'                   'tbphost setup x'
   row 2 err 'expand needs a template'                 'tbphost expand'
-  row 1 err 'cannot load Z:\\nowhere\\Plugin\.TBP: .+ \(126\)$' 'tbphost --plugin "Z:\nowhere\Plugin.TBP" info'
+  row 1 err 'cannot load Z:\\nowhere\\Plugin\.TBP: no such file$' 'tbphost --plugin "Z:\nowhere\Plugin.TBP" info'
+  row 1 err 'cannot load Z:\\nowhere\.TBP: no such file$' 'tbphost --plugin "Z:\nowhere.TBP" info'
+  row 1 err 'cannot load .*bin: it is a folder$'     'tbphost --plugin "$build/bin" info'
+  row 1 out '^FAIL file: no such file$'               'tbphost check "Z:\nowhere\Plugin.TBP"'
   row 1 err 'broken_missing_exports\.TBP is not a plug-in of this kind: missing exports TBP_GetInfo, TBP_Setup$' 'tbphost --plugin "$build/bin/broken_missing_exports.TBP" info'
   row 1 err 'cannot write the output: .+\([0-9]+\)$'  'tbphost info >/dev/full'
   row 1 err 'cannot write the output: '               'tbphost page >&-'
@@ -249,11 +261,28 @@ if [ "$bits" = 64 ]; then
   row 0 out '^usage: fakeamp '                        'fakeamp -h'
   row 0 out '^usage: fakeamp '                        'fakeamp /?'
   row 0 out '^usage: fakeamp '                        'fakeamp help'
-  row 0 out '^fakeamp [0-9]+\.[0-9]+$'                'fakeamp --version'
+  row 0 out '^fakeamp \(Orvane’s plugin\) [0-9]+\.[0-9]+\.[0-9]+$' 'fakeamp --version'
+  row 0 out '^Copyright '                             'fakeamp --version'
+  row 2 err "^Try 'fakeamp --help' for more information\.$" 'fakeamp --frobnicate'
   row 2 err 'unexpected argument x after --help'      'fakeamp --help x'
   row 2 err 'unexpected argument x after --version'   'fakeamp --version x'
   row 2 err '--playlist: Z:\\nowhere\\a\.m3u cannot be read: .+ \([0-9]+\)$' 'fakeamp --playlist "Z:\nowhere\a.m3u"'
   row 2 err '--log: cannot open Z:\\nowhere\\fakeamp\.log: .+ \(3\)$' 'fakeamp --log "Z:\nowhere\fakeamp.log"'
+
+  # A console window, in an English (437) and a Russian (866) code page, under a Windows whose
+  # ANSI code page is 1251: the text shows as the characters it is (the name's apostrophe, the
+  # Cyrillic verse, a Cyrillic path in an error), whatever the console's code page. Each row
+  # also checks that cmd's chcp took.
+  verse='import sys; lines = sys.stdin.read().split("\n")[1:5]; print("Cyrillic verse" if all(l and all("\u0400" <= c <= "\u04ff" or c in " ,.!?-" for c in l) for l in lines) else lines)'
+  for page in 437 866; do
+    row 0 out "^[^:]+: $page$"                        "in_console $page tbphost.exe info"
+    row 0 out '^Name: +Orvane’s plugin$'              "in_console $page tbphost.exe info"
+    row 0 out '^Cyrillic verse$'                      "in_console $page tbphost.exe expand '%LYRIC(1)' | PYTHONUTF8=1 python3 -c '$verse'"
+    row 1 out '^tbphost: cannot load Z:\\нет\\P\.TBP: no such file$' "in_console $page tbphost.exe --plugin 'Z:\\нет\\P.TBP' info"
+    row 0 out '^usage: fakeamp '                      "in_console $page fakeamp.exe --help"
+    row 0 out '^  --folder DIR '                      "in_console $page fakeamp.exe --help"
+    row 2 out '^fakeamp: --folder: Z:\\нет is not an existing folder$' "in_console $page fakeamp.exe --folder 'Z:\\нет'"
+  done
 
   # info --json is JSON with the plug-in's own name (typographic apostrophe).
   row 0 out '^Orvane’s plugin 15$'                    'tbphost info --json | python3 -c "import json, sys; d = json.load(sys.stdin); print(d[\"name\"], len(d[\"macros\"]))"'
@@ -266,7 +295,7 @@ fi
 
 # Both bitnesses: a smoke (version, info, an error raised by the plug-in: its arguments are
 # pointer-sized), the programs and files of this bitness and of the other.
-row 0 out '^tbphost [0-9]+\.[0-9]+'                 'tbphost --version'
+row 0 out '^tbphost \(Orvane’s plugin\) [0-9]+\.[0-9]+\.[0-9]+$' 'tbphost --version'
 row 0 out '^  %RAM$'                                'tbphost info'
 row 1 err "%LYRIC: 'x' is not a valid integer value" 'tbphost expand "%LYRIC(x)" after'
 row 1 out '^after$'                                 'tbphost expand "%LYRIC(x)" after'
@@ -307,16 +336,34 @@ done
 # The slow player still answers: paused (state 3, in English), and the log shows the queries as
 # always (across bitnesses in the 64-bit build: the plug-in asks a 32-bit player).
 rows_checked
-"${wine_run[@]}" reg add "$language_key" /v OVPluginLanguage /t REG_SZ \
-  /d English /f >/dev/null 2>&1
+language_store English
 row 0 out '^Winamp paused'                          'tbphost expand %WINAMP'
 rows_checked
 row 0 out '^WM_USER 0 104'$'\r''$'                  'cat "$work/fakeamp.log"'
 rows_checked
 
+# fakeamp as the package's README.txt tells a user to run it on a 64-bit Windows: no --folder
+# (its playlist goes into the temporary folder), and Winamp's uninstall entry pointed there with
+# `reg add ... /reg:32`; the plug-in then shows the song's title. The entry goes again after.
+fakeamp --close >/dev/null 2>&1
+if [ "$bits" = 64 ]; then
+  uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Winamp'
+  "${wine_run[@]}" cmd /c "reg add $uninstall_key /v UninstallString /d \"%TEMP%\\UninstWA.exe\" /f /reg:32" \
+    >/dev/null 2>&1
+  fakeamp --state 1 --entry 'The Band - A Song|C:\Music\song.mp3' --ready "$player_win\\readme-ready" \
+    >"$work/readme-player.out" 2>&1 &
+  for _ in $(seq 600); do
+    [ -e "$work/readme-ready" ] && break
+    sleep 0.1
+  done
+  row 0 out '^Winamp is playing The Band - A Song$'   'tbphost expand %WINAMP'
+  rows_checked
+  fakeamp --close >/dev/null 2>&1
+  "${wine_run[@]}" reg delete "$uninstall_key" /f /reg:32 >/dev/null 2>&1
+fi
+
 # The real plug-in's check presses Play, Pause and Stop: it runs once the player's rows are done,
 # with no player. It passes every point, in both builds.
-fakeamp --close >/dev/null 2>&1
 checked plugin
 
 # Setup with a display: the question box comes up and is answered (Escape: Cancel, English),

@@ -9,7 +9,8 @@
 #  - the benchmarks include the product's folders, host/ and the host-side test kit
 #    (tests/kit/), never the end-to-end tests; fuzz/ likewise, with tests/common/;
 #  - tests/common/ (shared by the unit and end-to-end tests) and tests/kit/ include neither of
-#    the suites; the unit and end-to-end tests include each other's headers nowhere;
+#    the suites; the unit and end-to-end tests include each other's headers nowhere; the unit
+#    tests include the product's folders, host/, fakeamp/ (its command line) and tests/common/;
 #  - <windows.h> appears only in *_win32.cpp files (tests/e2e/ and tests/kit/ are Win32 as a
 #    whole).
 # Prints every breach; exits 1 when there is one.
@@ -57,7 +58,7 @@ check_folder bench "${product[@]}" host tests/kit
 check_folder fuzz "${product[@]}" host tests/common
 check_folder tests/common "${product[@]}" host
 check_folder tests/kit common host
-check_folder tests/unit "${product[@]}" host tests/common
+check_folder tests/unit "${product[@]}" host fakeamp tests/common
 check_folder tests/e2e "${product[@]}" host tests/common tests/kit
 
 while IFS= read -r file; do

@@ -21,8 +21,10 @@ ship "$root/CHANGELOG.md" "$version" || fail "the project's CHANGELOG.md: $(cat 
 grep -qxF "## [$version] - $release_date"$'\r' "$work/out.txt" || fail "no dated $version section"
 ! grep -q 'Unreleased\]' "$work/out.txt" || fail "an Unreleased section is left"
 [ "$(grep -c $'\r$' "$work/out.txt")" = "$(wc -l <"$work/out.txt")" ] || fail "a line without CR LF"
-diff <(tr -d '\r' <"$work/out.txt" | grep -v '^## \[') <(grep -v '^## \[' "$root/CHANGELOG.md") ||
-  fail "more changed than the heading"
+without_builders() { sed '/^<!-- for builders -->$/,/^<!-- end for builders -->$/d' "$1"; }
+diff <(tr -d '\r' <"$work/out.txt" | grep -v '^## \[') <(without_builders "$root/CHANGELOG.md" | grep -v '^## \[') ||
+  fail "more changed than the heading and the builders' lines"
+! grep -q 'For builders\|scripts/' "$work/out.txt" || fail "the shipped changelog names builders' matters"
 
 # A table of changelogs: the version shipped, whether it ships, the heading it gets.
 cases=(
@@ -45,4 +47,11 @@ for row in "${cases[@]}"; do
     grep -qF "$want" "$work/log" || fail "version $version: no '$want' in: $(cat "$work/log")"
   fi
 done
+# The builders' lines are left out, each block with its two marker lines; the rest stays.
+printf '%b' "# Changelog\n\nIntro.\n<!-- for builders -->\nBuild note.\n<!-- end for builders -->\n\n## [Unreleased]\n\n- user\n<!-- for builders -->\n- builder\n  more\n<!-- end for builders -->\n- last\n" >"$work/in.md"
+ship "$work/in.md" 1.9 || fail "builders' lines: $(cat "$work/log")"
+[ "$(tr -d '\r' <"$work/out.txt")" = "$(printf '%b' "# Changelog\n\nIntro.\n\n## [1.9] - $release_date\n\n- user\n- last")" ] ||
+  fail "builders' lines: got: $(cat "$work/out.txt")"
+printf '%b' "# Changelog\n\n## [Unreleased]\n<!-- for builders -->\n- builder\n" >"$work/in.md"
+! ship "$work/in.md" 1.9 && grep -q 'without its' "$work/log" || fail "an unended builders' block ships"
 echo "release_changelog: ok"
