@@ -59,10 +59,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.noWrite = true;
       continue;
     }
-    static const std::set<std::string> withValue = {
+    static const std::set<std::string> kWithValue = {
         "--folder",   "--state", "--pos",   "--log",        "--ready",
         "--playlist", "--entry", "--delay", "--hang-after", "--close-after"};
-    if (withValue.count(option) == 0) throw UsageError("unknown option " + option);
+    if (kWithValue.count(option) == 0) throw UsageError("unknown option " + option);
     if (i + 1 == args.size()) throw UsageError(option + " needs a value");
     const std::string& value = args[++i];
     if (option == "--folder") {
