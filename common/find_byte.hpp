@@ -3,6 +3,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tbp {
 
@@ -73,12 +76,32 @@ inline const char* FindByte(const char* begin, const char* end, char byte) {
 #endif
 }
 
-// The first byte in [begin, end) that is `a` or `b`, or end when there is none.
+#if defined(__SSE2__)
+// The same, sixteen bytes at a time (every x86-64 processor has SSE2).
+inline const char* FindEitherByteSse2(const char* begin, const char* end, char a, char b) {
+  const __m128i withA = _mm_set1_epi8(a);
+  const __m128i withB = _mm_set1_epi8(b);
+  for (; end - begin >= 16; begin += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+    const int found =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, withA), _mm_cmpeq_epi8(block, withB)));
+    if (found != 0) return begin + __builtin_ctz(static_cast<unsigned>(found));
+  }
+  for (; begin < end; ++begin) {
+    if (*begin == a || *begin == b) return begin;
+  }
+  return end;
+}
+#endif
+
+// The first byte in [begin, end) that is `a` or `b`, or end when there is none: with SSE2 where
+// the target has it (the native and the 64-bit build), a word at a time where it may not (the
+// 32-bit build runs on processors without it).
 inline const char* FindEitherByte(const char* begin, const char* end, char a, char b) {
-#if defined(_WIN32)
-  return FindEitherByteWordwise(begin, end, a, b);
+#if defined(__SSE2__)
+  return FindEitherByteSse2(begin, end, a, b);
 #else
-  return FindByte(begin, FindByte(begin, end, a), b);
+  return FindEitherByteWordwise(begin, end, a, b);
 #endif
 }
 
