@@ -3,7 +3,8 @@
 
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
 #include <emmintrin.h>
 #endif
 
@@ -76,9 +77,22 @@ inline const char* FindByte(const char* begin, const char* end, char byte) {
 #endif
 }
 
+#if defined(__i386__) || defined(__x86_64__)
+// Whether the processor has SSE2: every x86-64 processor has; a 32-bit one is asked (CPUID).
+inline bool ProcessorHasSse2() {
 #if defined(__SSE2__)
-// The same, sixteen bytes at a time (every x86-64 processor has SSE2).
-inline const char* FindEitherByteSse2(const char* begin, const char* end, char a, char b) {
+  return true;
+#else
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (edx & bit_SSE2) != 0;
+#endif
+}
+
+// FindEitherByteWordwise sixteen bytes at a time, for processors with SSE2 (the 32-bit build
+// compiles it for them only: it calls it only when ProcessorHasSse2 says so).
+__attribute__((target("sse2"))) inline const char* FindEitherByteSse2(const char* begin,
+                                                                      const char* end, char a,
+                                                                      char b) {
   const __m128i withA = _mm_set1_epi8(a);
   const __m128i withB = _mm_set1_epi8(b);
   for (; end - begin >= 16; begin += 16) {
@@ -92,17 +106,21 @@ inline const char* FindEitherByteSse2(const char* begin, const char* end, char a
   }
   return end;
 }
+#else
+inline bool ProcessorHasSse2() {
+  return false;
+}
 #endif
 
-// The first byte in [begin, end) that is `a` or `b`, or end when there is none: with SSE2 where
-// the target has it (the native and the 64-bit build), a word at a time where it may not (the
-// 32-bit build runs on processors without it).
-inline const char* FindEitherByte(const char* begin, const char* end, char a, char b) {
-#if defined(__SSE2__)
-  return FindEitherByteSse2(begin, end, a, b);
-#else
-  return FindEitherByteWordwise(begin, end, a, b);
+// The first byte in [begin, end) that is `a` or `b`, or end when there is none: sixteen bytes at
+// a time when `sse2` (the processor has SSE2, which a caller that searches often asks once),
+// otherwise a word at a time.
+inline const char* FindEitherByte(const char* begin, const char* end, char a, char b,
+                                  bool sse2 = ProcessorHasSse2()) {
+#if defined(__i386__) || defined(__x86_64__)
+  if (sse2) return FindEitherByteSse2(begin, end, a, b);
 #endif
+  return FindEitherByteWordwise(begin, end, a, b);
 }
 
 }  // namespace tbp

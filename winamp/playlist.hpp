@@ -107,7 +107,7 @@ class PlaylistLineReader {
   // for the one and the other is one pass over the bytes.)
   const char* FindLineFeed(const char* from) {
     const char* const end = buffer_.get() + end_;
-    const char* const found = FindEitherByte(from, end, '\n', kEndOfFile);
+    const char* const found = FindEitherByte(from, end, '\n', kEndOfFile, sse2_);
     if (found == end || *found == '\n') return found;
     EndFileAt(found);
     return found;
@@ -145,7 +145,8 @@ class PlaylistLineReader {
   std::size_t keptStart_ = 0;  // the kept line while it is still in the buffer
   std::size_t keptLength_ = 0;
   bool keptInBuffer_ = false;
-  std::string keptCopy_;  // the kept line once its bytes were to be reused
+  std::string keptCopy_;                  // the kept line once its bytes were to be reused
+  const bool sse2_ = ProcessorHasSse2();  // asked once per reader
 };
 
 // A line whose first byte is "#".

@@ -33,8 +33,6 @@ TEST(FindByte, AgreesWithMemchr) {
     while (either != end && *either != wanted && *either != other) ++either;
     ASSERT_EQ(FindEitherByteWordwise(begin, end, wanted, other), either) << round;
     ASSERT_EQ(FindEitherByte(begin, end, wanted, other), either) << round;
-#if defined(__SSE2__)
-    ASSERT_EQ(tbp::FindEitherByteSse2(begin, end, wanted, other), either) << round;
-#endif
+    ASSERT_EQ(FindEitherByte(begin, end, wanted, other, false), either) << round;
   }
 }
