@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "e2e.hpp"
+#include "system_reference.hpp"
 #include "tests/common/verse_shape.hpp"
 
 using namespace tbp::e2e;
@@ -27,14 +28,6 @@ SYSTEMTIME FromTicks(std::uint64_t ticks) {
   const FILETIME file{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
   SYSTEMTIME time{};
   FileTimeToSystemTime(&file, &time);
-  return time;
-}
-
-SYSTEMTIME Midnight(int year, int month, int day) {
-  SYSTEMTIME time{};
-  time.wYear = static_cast<WORD>(year);
-  time.wMonth = static_cast<WORD>(month);
-  time.wDay = static_cast<WORD>(day);
   return time;
 }
 

@@ -18,7 +18,6 @@
 //   setup  TBP_Setup: the question box's caption and text, the notice box's caption and text,
 //          the registry key and value the language is stored in, and the language stored when
 //          the question is answered with Cancel
-#include <cpuid.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -32,6 +31,7 @@
 #include "plugin/language.hpp"
 #include "plugin/plugin_texts.hpp"
 #include "sysinfo/resources.hpp"
+#include "system_reference.hpp"
 #include "tests/common/id3_tag_bytes.hpp"
 #include "tests/common/windows_versions.hpp"
 #include "tests/kit/test_kit.hpp"
@@ -56,14 +56,6 @@ unsigned long long Ticks(const SYSTEMTIME& time) {
   return (static_cast<unsigned long long>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
 }
 
-SYSTEMTIME Midnight(int year, int month, int day) {
-  SYSTEMTIME time{};
-  time.wYear = static_cast<WORD>(year);
-  time.wMonth = static_cast<WORD>(month);
-  time.wDay = static_cast<WORD>(day);
-  return time;
-}
-
 // Whole days between the target and now, and between the target and a day from now: a day
 // boundary may pass before the host asks.
 Texts DaysTo(const SYSTEMTIME& target) {
@@ -86,28 +78,6 @@ std::string WindowsName() {
   const std::string servicePack(info.szCSDVersion,
                                 strnlen(info.szCSDVersion, sizeof info.szCSDVersion));
   return version ? version->name + servicePack : "(a version no row names)";
-}
-
-std::string ProcessorBrand() {
-  unsigned highest = 0, ebx = 0, ecx = 0, edx = 0;
-  __cpuid(0x80000000, highest, ebx, ecx, edx);
-  std::string brand;
-  if (highest >= 0x80000004) {
-    for (unsigned leaf = 0x80000002; leaf <= 0x80000004; ++leaf) {
-      unsigned registers[4] = {};
-      __cpuid_count(leaf, 0, registers[0], registers[1], registers[2], registers[3]);
-      brand.append(reinterpret_cast<const char*>(registers), sizeof registers);
-    }
-  }
-  return tbp::Trim(brand);
-}
-
-std::string RamText() {
-  MEMORYSTATUS status;
-  std::memset(&status, 0, sizeof status);
-  status.dwLength = sizeof status;
-  GlobalMemoryStatus(&status);
-  return tbp::RAMText(status.dwTotalPhys);
 }
 
 std::string VideoAdapter() {
@@ -208,12 +178,12 @@ std::vector<Row> Rows(const std::string& song, const std::string& missingSong) {
        "WINAMP",
        {},
        {std::string(tbp::WinampStatusPhrase(tbp::TWinampRow::NotRunning, language))}},
-      {"oneof", "NEWYEAR", {}, DaysTo(Midnight(now.wYear + 1, 1, 1))},
+      {"oneof", "NEWYEAR", {}, DaysTo(tbp::e2e::Midnight(now.wYear + 1, 1, 1))},
       {"text", "WINDOWS", {}, {WindowsName()}},
       {"text", "VIDEO", {}, {VideoAdapter()}},
-      {"text", "CPU_NAME", {}, {ProcessorBrand()}},
+      {"text", "CPU_NAME", {}, {tbp::e2e::ProcessorBrandText()}},
       {"clock", "CPU_FQ", {}, {}},
-      {"text", "RAM", {}, {RamText()}},
+      {"text", "RAM", {}, {tbp::e2e::PhysicalMemoryText()}},
       {"text", "WA_PLAY", {}, {""}},
       {"text", "WA_PAUSE", {}, {""}},
       {"text", "WA_STOP", {}, {""}},
@@ -222,7 +192,7 @@ std::vector<Row> Rows(const std::string& song, const std::string& missingSong) {
       {"verse", "LYRIC", {"1"}, {"1"}},
       {"verse", "LYRIC", {" 2"}, {"2"}},
       {"text", "LYRIC", {"0"}, {"."}},
-      {"oneof", "DAYSTO", {"1/7/2005"}, DaysTo(Midnight(2005, 1, 7))},
+      {"oneof", "DAYSTO", {"1/7/2005"}, DaysTo(tbp::e2e::Midnight(2005, 1, 7))},
       {"text", "WA_TRACK", {}, {std::string(tbp::LanguageName(language))}},
       {"text", "TAGINFO", {"2", song, "Title"}, {"\xCF\xE5\xF1\xED\xFF"}},
       {"text", "TAGINFO", {"2", song, "ARTIST"}, {"Band"}},

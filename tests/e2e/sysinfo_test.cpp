@@ -1,6 +1,5 @@
 // The system-fact macros through the real Plugin.TBP, each checked against what the system
 // reports to this process: WINDOWS, CPU_NAME, CPU_FQ, RAM, VIDEO and DISKSPACE.
-#include <cpuid.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include "common/text.hpp"
 #include "e2e.hpp"
 #include "sysinfo/resources.hpp"
+#include "system_reference.hpp"
 #include "tests/common/windows_versions.hpp"
 
 using namespace tbp::e2e;
@@ -101,19 +101,9 @@ TEST(SysinfoWindows, NameFollowsTheReportedVersion) {
 }
 
 TEST(SysinfoProcessor, NameIsTheTrimmedBrandText) {
-  unsigned highest = 0, ebx = 0, ecx = 0, edx = 0;
-  __cpuid(0x80000000, highest, ebx, ecx, edx);
-  std::string brand;
-  if (highest >= 0x80000004) {
-    for (unsigned leaf = 0x80000002; leaf <= 0x80000004; ++leaf) {
-      unsigned registers[4] = {};
-      __cpuid_count(leaf, 0, registers[0], registers[1], registers[2], registers[3]);
-      brand.append(reinterpret_cast<const char*>(registers), sizeof registers);
-    }
-  }
   LoadedPlugin plugin;
   const std::string name = plugin.Run("CPU_NAME");
-  EXPECT_EQ(name, tbp::Trim(brand));
+  EXPECT_EQ(name, ProcessorBrandText());
   EXPECT_FALSE(name.empty());
 }
 

@@ -17,6 +17,7 @@
 
 #include "e2e.hpp"
 #include "sysinfo/resources.hpp"
+#include "system_reference.hpp"
 #include "winamp_fixtures.hpp"
 
 using namespace tbp::e2e;
@@ -376,14 +377,6 @@ TMacroOutcome ExpectCompleted(PluginLibrary& plugin, std::string_view name,
   EXPECT_TRUE(outcome.completed) << name;
   EXPECT_EQ(outcome.error, std::nullopt) << name;
   return outcome;
-}
-
-std::string PhysicalMemoryText() {
-  MEMORYSTATUS status;
-  std::memset(&status, 0, sizeof status);
-  status.dwLength = sizeof status;
-  GlobalMemoryStatus(&status);
-  return tbp::RAMText(status.dwTotalPhys);
 }
 
 }  // namespace
