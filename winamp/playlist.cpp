@@ -121,28 +121,7 @@ std::optional<std::string_view> PlaylistLineReader::NextLineSlow() {
 std::int32_t PlaylistLineReader::SkipEntries(std::int32_t entries) {
   std::int32_t count = 0;
   while (count < entries) {
-    // The common line, as in NextLine, without handing it out.
-    if (!skippingRest_ && begin_ < end_ && !IsSkipped(buffer_[begin_])) {
-      const char* const start = buffer_.get() + begin_;
-      if (const char* feed = FindLineFeed(start); feed != buffer_.get() + end_) {
-        const auto length = static_cast<std::size_t>(feed - start);
-        if (length <= kMaxLineBytes) {
-          if (*start == '#') {
-            keptStart_ = begin_;
-            keptLength_ = length;
-            keptInBuffer_ = true;
-          } else {
-            ++count;
-          }
-          lastStart_ = begin_;
-          lastLength_ = length;
-          lastLineCut_ = false;
-          begin_ += length + 1;
-          continue;
-        }
-      }
-    }
-    const auto line = NextLineSlow();
+    const auto line = NextLine();
     if (!line) break;
     if (IsCommentLine(*line)) {
       KeepLastLine();

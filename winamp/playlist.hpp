@@ -68,20 +68,12 @@ class PlaylistLineReader {
   }
 
   // Reads lines until `entries` entry lines (lines not starting with "#") were read or the lines
-  // end, and marks each comment line read as the kept line. Returns the entry lines read. The
-  // same as a loop over NextLine, in one pass over the bytes held.
+  // end, and keeps the last comment line read (KeptLine). Returns the entry lines read.
   std::int32_t SkipEntries(std::int32_t entries);
 
-  // Marks the line NextLine gave last as the kept line: KeptLine gives it, whatever is read
-  // after it, until another line is marked. It is copied only when the bytes it stands in are
-  // about to be reused, so marking many lines costs no copies.
-  void KeepLastLine() {
-    keptStart_ = lastStart_;
-    keptLength_ = lastLength_;
-    keptInBuffer_ = true;
-  }
-
-  // The kept line; empty before any line was marked.
+  // The last comment line SkipEntries read, as it stands; empty when it read none. It is copied
+  // only when the bytes it stands in are about to be reused, so passing many comment lines costs
+  // no copies.
   std::string_view KeptLine() const {
     return keptInBuffer_ ? std::string_view(buffer_.get() + keptStart_, keptLength_)
                          : std::string_view(keptCopy_);
@@ -98,6 +90,13 @@ class PlaylistLineReader {
 
  private:
   static constexpr char kEndOfFile = 26;  // Ctrl-Z
+
+  // Marks the line NextLine gave last as the kept line.
+  void KeepLastLine() {
+    keptStart_ = lastStart_;
+    keptLength_ = lastLength_;
+    keptInBuffer_ = true;
+  }
 
   // Bytes of value 32 or less, skipped before each line.
   static bool IsSkipped(char byte) { return static_cast<unsigned char>(byte) <= 32; }
