@@ -17,8 +17,10 @@ scripts/install-deps.sh
 
 # Fresh private Wine prefixes for this run, and an X display for the steps outside the Wine lanes.
 export TBP_WINEPREFIX="$root/build/wineprefix-test" TBP_WINEPREFIX64="$root/build/wineprefix64-test"
-# (The tools' command-line test uses a prefix of its own beside each: <prefix>-tools.)
-prefixes=("$TBP_WINEPREFIX" "$TBP_WINEPREFIX64" "$TBP_WINEPREFIX-tools" "$TBP_WINEPREFIX64-tools")
+# (Beside each: <prefix>-tools for the tools' command-line test, <prefix>-ru for the suites that
+# run under ru_RU.)
+prefixes=()
+for prefix in "$TBP_WINEPREFIX" "$TBP_WINEPREFIX64"; do prefixes+=("$prefix" "$prefix-tools" "$prefix-ru"); done
 for prefix in "${prefixes[@]}"; do rm -rf "$prefix" "$prefix.lock"; done
 # shellcheck source=scripts/display.sh
 . scripts/display.sh
