@@ -1,7 +1,7 @@
 // GoogleTest needs a Notification built on std::mutex, which MinGW's win32 thread model lacks;
 // this one is built on a Win32 event. No source includes it: tests/e2e/CMakeLists.txt
-// force-includes it (-include) into gtest and gtest_main, and through them into every source
-// that links them, before GoogleTest's headers.
+// force-includes it (-include) into gtest and gtest_main, and puts it first in the test
+// program's precompiled header, so it always comes before GoogleTest's headers.
 #pragma once
 
 #include <windows.h>
