@@ -10,11 +10,39 @@ if [ -z "$tidy" ]; then
   echo "naming: clang-tidy not found (scripts/install-deps.sh installs it)" >&2
   exit 1
 fi
-# GCC's precompiled headers mean nothing to clang: the same commands without them.
 db=$(mktemp -d)
 trap 'rm -rf "$db"' EXIT
-sed -E 's/ -Winvalid-pch//g; s/ -include [^ ]*cmake_pch\.hxx//g' \
-  "$build/compile_commands.json" >"$db/compile_commands.json"
+# GCC's precompiled headers mean nothing to clang. Each one becomes a clang precompiled header,
+# made once with the flags of the first source that uses it: GoogleTest's headers are most of
+# what clang-tidy parses in a test source, and are then parsed once, not once per source.
+clang=$(command -v clang++-14 || command -v clang++ || true)
+python3 - "$build/compile_commands.json" "$db" "$clang" <<'PY'
+import json, shlex, subprocess, sys
+source, db, clang = sys.argv[1], sys.argv[2], sys.argv[3]
+entries = json.load(open(source))
+made = {}  # GCC's header -> clang's, or None where clang could not make it
+for entry in entries:
+    args = [a for a in shlex.split(entry["command"]) if a != "-Winvalid-pch"]
+    at = next((i for i in range(len(args) - 1)
+               if args[i] == "-include" and args[i + 1].endswith("cmake_pch.hxx")), None)
+    if at is not None:
+        header = args[at + 1]
+        del args[at:at + 2]
+        if header not in made:
+            made[header] = None
+            if clang:
+                wrapper, pch = f"{db}/{len(made)}.hpp", f"{db}/{len(made)}.pch"
+                open(wrapper, "w").write(f'#include "{header}"\n')
+                flags = [a for a in args[1:args.index("-o")] if a != "-c"]
+                if subprocess.run([clang, *flags, "-x", "c++-header", wrapper, "-o", pch],
+                                  cwd=entry["directory"], capture_output=True).returncode == 0:
+                    made[header] = pch
+        # Without clang's header the source is read as it stands: it includes what it uses.
+        if made[header]:
+            args[1:1] = ["-include-pch", made[header]]
+    entry["command"] = shlex.join(args)
+json.dump(entries, open(f"{db}/compile_commands.json", "w"), indent=1)
+PY
 # lyric_test.cpp is left out: clang-tidy 14 crashes on its Windows-1251 literals (its headers are
 # checked through the sources that include them).
 sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$db/compile_commands.json" |
