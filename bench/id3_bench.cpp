@@ -1,10 +1,14 @@
 // Files per second when reading the title of every file of a tagged MP3 corpus: TID3v2, TagLib
-// (when built with it), and a floor of open + 20-byte read + close. Prints the system calls per
-// title first and the ratios at the end.
+// (when built with it), a floor of open + 20-byte read + close, and a floor that makes exactly
+// the system calls TID3v2 makes for each file. Prints the system calls per title first and the
+// ratios at the end. Run it with --benchmark_enable_random_interleaving=true (scripts/bench.sh
+// does) so that the repetitions of the figures alternate.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -68,37 +72,60 @@ struct FileCalls {
   std::size_t sizes = 0;
 };
 
+// One call the reader made of a file between opening and closing it: a read, or the size query
+// (length 0).
+struct FileCall {
+  std::uint64_t offset = 0;
+  std::size_t length = 0;
+};
+
+// The calls the reader made of each corpus file, in corpus order.
+std::vector<std::vector<FileCall>>& RecordedCalls() {
+  static std::vector<std::vector<FileCall>> calls;
+  return calls;
+}
+
 class CountedFile final : public tbp::IReadOnlyFile {
  public:
-  CountedFile(std::unique_ptr<tbp::IReadOnlyFile> file, FileCalls& calls)
-      : file_(std::move(file)), calls_(calls) {}
+  CountedFile(std::unique_ptr<tbp::IReadOnlyFile> file, FileCalls& calls,
+              std::vector<FileCall>& made)
+      : file_(std::move(file)), calls_(calls), made_(made) {}
 
   std::uint64_t Size() override {
-    if (!sizeAsked_) ++calls_.sizes;
+    if (!sizeAsked_) {
+      ++calls_.sizes;
+      made_.push_back({});
+    }
     sizeAsked_ = true;
     return file_->Size();
   }
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
     ++calls_.reads;
+    made_.push_back({offset, buffer.size()});
     return file_->ReadAt(offset, buffer);
   }
 
  private:
   std::unique_ptr<tbp::IReadOnlyFile> file_;
   FileCalls& calls_;
+  std::vector<FileCall>& made_;
   bool sizeAsked_ = false;
 };
 
-// Reads every title once through counted files.
+// Reads every title once through counted files, and records each file's calls.
 FileCalls CountFileCalls(const std::vector<CorpusFile>& files) {
   FileCalls calls;
-  const tbp::FileOpener open = [&](std::string_view name) -> std::unique_ptr<tbp::IReadOnlyFile> {
-    auto file = tbp::OpenReadOnlyFile(name);
-    if (!file) return nullptr;
-    ++calls.files;
-    return std::make_unique<CountedFile>(std::move(file), calls);
-  };
-  for (const CorpusFile& file : files) OurTitle(file.path, open);
+  auto& recorded = RecordedCalls();
+  recorded.assign(files.size(), {});
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const tbp::FileOpener open = [&](std::string_view name) -> std::unique_ptr<tbp::IReadOnlyFile> {
+      auto file = tbp::OpenReadOnlyFile(name);
+      if (!file) return nullptr;
+      ++calls.files;
+      return std::make_unique<CountedFile>(std::move(file), calls, recorded[i]);
+    };
+    OurTitle(files[i].path, open);
+  }
   return calls;
 }
 
@@ -110,7 +137,7 @@ std::string TagLibTitle(const std::string& path) {
 }
 #endif
 
-// Runs `read` over the corpus, one file per iteration.
+// Runs `read` over the corpus, one file per iteration; read(path, index in the corpus).
 template <typename Read>
 void ReadTitles(benchmark::State& state, Read read) {
   const auto& files = Corpus();
@@ -120,14 +147,14 @@ void ReadTitles(benchmark::State& state, Read read) {
   }
   std::size_t next = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(read(files[next].path));
+    benchmark::DoNotOptimize(read(files[next].path, next));
     if (++next == files.size()) next = 0;
   }
   state.SetItemsProcessed(state.iterations());
 }
 
 void BM_Floor_OpenRead20Close(benchmark::State& state) {
-  ReadTitles(state, [](const std::string& path) {
+  ReadTitles(state, [](const std::string& path, std::size_t) {
     char buffer[20];
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     const ssize_t got = fd >= 0 ? ::read(fd, buffer, sizeof buffer) : -1;
@@ -136,13 +163,35 @@ void BM_Floor_OpenRead20Close(benchmark::State& state) {
   });
 }
 
+// The system calls the reader makes for each file, and nothing else: open, the same reads at the
+// same offsets and lengths, the size query where it asks one, close.
+void BM_Floor_SameCalls(benchmark::State& state) {
+  static std::vector<std::uint8_t> buffer(tbp::WindowedFile::kWindowSize);
+  ReadTitles(state, [](const std::string& path, std::size_t index) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ssize_t{-1};
+    ssize_t got = 0;
+    for (const FileCall& call : RecordedCalls()[index]) {
+      if (call.length == 0) {
+        struct stat status {};
+        got += ::fstat(fd, &status);
+      } else {
+        got += ::pread(fd, buffer.data(), std::min(call.length, buffer.size()),
+                       static_cast<off_t>(call.offset));
+      }
+    }
+    ::close(fd);
+    return got;
+  });
+}
+
 void BM_TID3v2_Title(benchmark::State& state) {
-  ReadTitles(state, [](const std::string& path) { return OurTitle(path); });
+  ReadTitles(state, [](const std::string& path, std::size_t) { return OurTitle(path); });
 }
 
 #ifdef TBP_HAVE_TAGLIB
 void BM_TagLib_Title(benchmark::State& state) {
-  ReadTitles(state, TagLibTitle);
+  ReadTitles(state, [](const std::string& path, std::size_t) { return TagLibTitle(path); });
 }
 #endif
 
@@ -151,6 +200,7 @@ constexpr int kRepetitions = 5;
   TBP_RATIO_BENCHMARK(function, kRepetitions, benchmark::kMicrosecond)
 
 TBP_TITLE_BENCHMARK(BM_Floor_OpenRead20Close);
+TBP_TITLE_BENCHMARK(BM_Floor_SameCalls);
 TBP_TITLE_BENCHMARK(BM_TID3v2_Title);
 #ifdef TBP_HAVE_TAGLIB
 TBP_TITLE_BENCHMARK(BM_TagLib_Title);
@@ -187,12 +237,16 @@ int main(int argc, char** argv) {
   const tbp::bench::Figures figures = tbp::bench::RunBenchmarks(&argc, argv);
   const double ours = figures.PerSecond("BM_TID3v2_Title");
   const double floor = figures.PerSecond("BM_Floor_OpenRead20Close");
+  const double sameCalls = figures.PerSecond("BM_Floor_SameCalls");
   const double taglib = figures.PerSecond("BM_TagLib_Title");
-  std::printf("\nfiles/s: TID3v2 %.0f, floor %.0f", ours, floor);
+  std::printf("\nfiles/s: TID3v2 %.0f, floor %.0f, same calls %.0f", ours, floor, sameCalls);
   if (taglib > 0) std::printf(", TagLib %.0f", taglib);
   std::printf("\n");
   if (ours > 0 && floor > 0) {
     std::printf("floor / TID3v2 = %s\n", tbp::bench::Ratio(floor, ours).c_str());
+  }
+  if (ours > 0 && sameCalls > 0) {
+    std::printf("same calls / TID3v2 = %s\n", tbp::bench::Ratio(sameCalls, ours).c_str());
   }
   if (ours > 0 && taglib > 0) {
     std::printf("TID3v2 / TagLib = %s\n", tbp::bench::Ratio(ours, taglib).c_str());

@@ -27,13 +27,6 @@ enum TSlot : std::size_t {
 // COMM data starts with the encoding byte and a three-byte language code, which are dropped.
 constexpr std::size_t kCommentSkip = 4;
 
-// The size the tag's header claims, header included, from the size bytes at full byte value.
-std::int32_t ClaimedTagSize(const TagInfo& tag) {
-  const auto& b = tag.SizeBytes;
-  return b[0] * (1 << 21) + b[1] * (1 << 14) + b[2] * (1 << 7) + b[3] +
-         static_cast<std::int32_t>(kV2HeaderSize);
-}
-
 // Trimming for frame data: the zero fill behind short data is passed over eight bytes at a time
 // before the byte-wise trim.
 std::string_view TrimFilledView(std::string_view slot) {
@@ -50,29 +43,41 @@ std::string TrimFilled(std::string_view slot) {
 
 }  // namespace
 
-std::optional<TagInfo> ReadV2Header(IReadOnlyFile& file) {
+void FrameSlot::Assign(std::string_view data) {
+  length_ = std::min(data.size(), data_.size());
+  std::copy_n(data.data(), length_, data_.begin());
+}
+
+bool ReadV2Header(IReadOnlyFile& file, TagInfo& tag) {
   std::array<std::uint8_t, kV2HeaderSize> header{};
-  if (file.ReadAt(0, header) != kV2HeaderSize) return std::nullopt;
-  TagInfo tag;
+  if (file.ReadAt(0, header) != kV2HeaderSize) return false;
   std::copy_n(header.begin(), 3, tag.ID.begin());
   tag.MajorVersion = header[3];
   tag.MinorVersion = header[4];
   tag.Flags = header[5];
   std::copy_n(header.begin() + 6, 4, tag.SizeBytes.begin());
-  // Beyond the claimed size only "more than that" matters, so the file's size is asked only
-  // when the bytes already read do not reach that far. The claim stays below 2^30.
+  return true;
+}
+
+std::int32_t ClaimedV2TagSize(const TagInfo& tag) {
+  const auto& b = tag.SizeBytes;
+  return b[0] * (1 << 21) + b[1] * (1 << 14) + b[2] * (1 << 7) + b[3] +
+         static_cast<std::int32_t>(kV2HeaderSize);
+}
+
+void ReadV2FileSize(IReadOnlyFile& file, TagInfo& tag) {
+  // Beyond the claimed size only "more than that" matters. The claim stays below 2^30.
   tag.FileSize =
-      static_cast<std::int32_t>(file.SizeUpTo(static_cast<std::uint64_t>(ClaimedTagSize(tag))));
-  return tag;
+      static_cast<std::int32_t>(file.SizeUpTo(static_cast<std::uint64_t>(ClaimedV2TagSize(tag))));
 }
 
 std::int32_t V2TagSize(const TagInfo& tag) {
-  const std::int32_t size = ClaimedTagSize(tag);
+  const std::int32_t size = ClaimedV2TagSize(tag);
   return size > tag.FileSize ? 0 : size;
 }
 
 void WalkV2Frames(IReadOnlyFile& file, TagInfo& tag) {
-  const auto tagSize = static_cast<std::uint64_t>(std::max(V2TagSize(tag), 0));
+  const auto tagSize = static_cast<std::uint64_t>(ClaimedV2TagSize(tag));
   std::array<std::uint8_t, kV2FrameHeaderSize> header;
   std::array<std::uint8_t, kV2FrameDataSize> data;
   // Positions only ever grow: a frame size adds at most 2^32 - 1 to a 64-bit position. A read
@@ -88,9 +93,9 @@ void WalkV2Frames(IReadOnlyFile& file, TagInfo& tag) {
     // The data of a frame that is not stored is not read: the next frame header lies past it
     // anyway, so data that the file does not hold ends the walk there just as well.
     if (IsStoredFrame(frameID)) {
-      data.fill(0);
       const std::size_t wanted = std::min<std::size_t>(size, data.size());
       if (file.ReadAt(dataStart, std::span(data).first(wanted)) != wanted) return;
+      std::fill(data.begin() + static_cast<std::ptrdiff_t>(wanted), data.end(), 0);
       StoreFrame(frameID, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
                  tag);
     }
@@ -104,7 +109,7 @@ bool IsStoredFrame(std::string_view frameID) {
 
 void StoreFrame(std::string_view frameID, std::string_view data, TagInfo& tag) {
   const auto match = std::find(V2FrameIDs.begin(), V2FrameIDs.end(), frameID);
-  if (match != V2FrameIDs.end()) tag.Frames[match - V2FrameIDs.begin()] = data;
+  if (match != V2FrameIDs.end()) tag.Frames[match - V2FrameIDs.begin()].Assign(data);
 }
 
 std::uint32_t BigEndian32(std::span<const std::uint8_t, 4> bytes) {
@@ -132,32 +137,34 @@ bool TID3v2::ReadTag(std::string_view fileName, const FileOpener& open) {
   if (!opened) return false;
   // The header, frame headers and short frame data lie close together: one window reads them.
   WindowedFile file(*opened);
-  std::optional<TagInfo> header = ReadV2Header(file);
-  if (!header) return false;
-  TagInfo& tag = *header;
+  TagInfo tag;
+  if (!ReadV2Header(file, tag)) return false;
   if (std::string_view(tag.ID.data(), tag.ID.size()) != "ID3") return true;
 
   HasTag = true;
   MajorVersion = tag.MajorVersion;
+  // The frames are walked before the size is asked (see ReadV2FileSize), and dropped when the
+  // file is shorter than the tag claims.
+  if (MajorVersion == 3) WalkV2Frames(file, tag);
+  ReadV2FileSize(file, tag);
   TagSize = V2TagSize(tag);
   if (MajorVersion != 3 || TagSize == 0) return true;
 
-  WalkV2Frames(file, tag);
-  const auto& frames = tag.Frames;
-  Title = TrimFilled(frames[slTitle]);
-  Artist = TrimFilled(frames[slArtist]);
-  Album = TrimFilled(frames[slAlbum]);
-  Track = static_cast<std::uint8_t>(TrackFromText(frames[slTrack]) & 0xFF);
-  Year = TrimFilled(frames[slYear]);
-  Genre = GenreFromText(frames[slGenre]);
-  const std::string_view comment = frames[slComment];
+  const auto frame = [&tag](TSlot slot) { return tag.Frames[slot].Text(); };
+  Title = TrimFilled(frame(slTitle));
+  Artist = TrimFilled(frame(slArtist));
+  Album = TrimFilled(frame(slAlbum));
+  Track = static_cast<std::uint8_t>(TrackFromText(frame(slTrack)) & 0xFF);
+  Year = TrimFilled(frame(slYear));
+  Genre = GenreFromText(frame(slGenre));
+  const std::string_view comment = frame(slComment);
   Comment =
       comment.size() > kCommentSkip ? TrimFilled(comment.substr(kCommentSkip)) : std::string();
-  Composer = TrimFilled(frames[slComposer]);
-  OrigArtist = TrimFilled(frames[slOrigArtist]);
-  Copyright = TrimFilled(frames[slCopyright]);
-  URL = TrimFilled(frames[slURL]);
-  EncodedBy = TrimFilled(frames[slEncodedBy]);
+  Composer = TrimFilled(frame(slComposer));
+  OrigArtist = TrimFilled(frame(slOrigArtist));
+  Copyright = TrimFilled(frame(slCopyright));
+  URL = TrimFilled(frame(slURL));
+  EncodedBy = TrimFilled(frame(slEncodedBy));
   return true;
 }
 

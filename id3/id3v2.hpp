@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +21,19 @@ inline constexpr std::size_t kV2FrameDataSize = 250;
 inline constexpr std::array<std::string_view, 12> V2FrameIDs = {
     "TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON", "COMM", "TCOM", "TOPE", "TCOP", "WXXX", "TENC"};
 
+// A stored frame's first data bytes, empty until a frame with its ID is seen. The bytes are held
+// in place: a tag read allocates nothing for its frames.
+class FrameSlot {
+ public:
+  std::string_view Text() const { return {data_.data(), length_}; }
+  // Keeps the first kV2FrameDataSize bytes of data.
+  void Assign(std::string_view data);
+
+ private:
+  std::array<char, kV2FrameDataSize> data_;
+  std::size_t length_ = 0;
+};
+
 // The working record of one ReadTag call.
 struct TagInfo {
   std::array<char, 3> ID{};
@@ -30,24 +42,33 @@ struct TagInfo {
   std::uint8_t Flags = 0;
   std::array<std::uint8_t, 4> SizeBytes{};
   // The file's size, counted only up to the size the tag claims (what lies beyond is never
-  // needed) and at most 2 GiB - 1.
+  // needed), so at most 2^30.
   std::int32_t FileSize = 0;
   // The last frame seen with each ID: its first data bytes zero-filled to exactly
   // kV2FrameDataSize bytes, or the empty text when no such frame was seen.
-  std::array<std::string, V2FrameIDs.size()> Frames;
+  std::array<FrameSlot, V2FrameIDs.size()> Frames;
 };
 
-// The header fields from the file's first ten bytes, and the file's size; none when the file
-// has fewer than ten bytes.
-std::optional<TagInfo> ReadV2Header(IReadOnlyFile& file);
+// Sets the header fields of tag from the file's first ten bytes (FileSize is ReadV2FileSize's);
+// false when the file has fewer than ten bytes.
+bool ReadV2Header(IReadOnlyFile& file, TagInfo& tag);
 
-// The whole tag's size, header included, from the size bytes taken at their full byte value
-// (bit 7 is not masked off); 0 when that is more than the file has.
+// The size the header claims for the whole tag, header included, from the size bytes taken at
+// their full byte value (bit 7 is not masked off).
+std::int32_t ClaimedV2TagSize(const TagInfo& tag);
+
+// Sets tag.FileSize. Asked after the frames are walked: the bytes read by then often show that
+// the file holds the whole claimed tag, and the system is then not asked for the size.
+void ReadV2FileSize(IReadOnlyFile& file, TagInfo& tag);
+
+// The whole tag's size (ClaimedV2TagSize); 0 when that is more than the file has.
 std::int32_t V2TagSize(const TagInfo& tag);
 
-// Stores the frames of the tag into tag.Frames. Ends silently on any failure, keeping what was
-// stored until then. Reads at most kV2FrameDataSize bytes of any frame's data and moves over the
-// rest, so large frames (pictures) and padding cost no more than small ones.
+// Stores the frames within the claimed size of the tag into tag.Frames. Ends silently on any
+// failure, keeping what was stored until then; a read past the file's end comes back short and
+// ends the walk there. Reads at most kV2FrameDataSize bytes of any frame's data and moves over
+// the rest, so large frames (pictures) and padding cost no more than small ones. Whether the
+// frames count is the caller's to judge: not when the file is shorter than the claim.
 void WalkV2Frames(IReadOnlyFile& file, TagInfo& tag);
 
 // Whether frames with this ID are stored (it is one of V2FrameIDs).

@@ -12,6 +12,13 @@ std::size_t WindowedFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> b
     // Fetch a window at the read itself; a short fetch means the file ends inside it.
     windowStart_ = offset;
     windowLength_ = file_.ReadAt(offset, window_);
+    const std::uint64_t fetchedEnd = offset + windowLength_;
+    // A short fetch that starts within what is known to exist and reaches at least as far
+    // marks the file's end; one that does not (a failed read) proves nothing.
+    if (windowLength_ < window_.size() && offset <= seenEnd_ && fetchedEnd >= seenEnd_) {
+      endSeen_ = true;
+    }
+    if (windowLength_ > 0) seenEnd_ = std::max(seenEnd_, fetchedEnd);
   }
   const auto skip = static_cast<std::size_t>(offset - windowStart_);
   const std::size_t count = std::min(buffer.size(), windowLength_ - skip);
@@ -20,7 +27,8 @@ std::size_t WindowedFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> b
 }
 
 std::uint64_t WindowedFile::SizeUpTo(std::uint64_t limit) {
-  if (windowLength_ > 0 && windowStart_ + windowLength_ >= limit) return limit;
+  if (seenEnd_ >= limit) return limit;
+  if (endSeen_) return seenEnd_;
   return std::min(Size(), limit);
 }
 

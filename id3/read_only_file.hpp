@@ -43,6 +43,7 @@ std::unique_ptr<IReadOnlyFile> OpenReadOnlyFile(std::string_view fileName);
 // run of nearby small reads (a tag header, frame headers, short frame data) costs one read of the
 // underlying file: the first window holds the whole tag of most files. A read outside the window
 // fetches a new window starting at that read; reads larger than the window go straight through.
+// What the fetches showed of the file's extent answers SizeUpTo where it can.
 class WindowedFile final : public IReadOnlyFile {
  public:
   static constexpr std::size_t kWindowSize = 4096;
@@ -52,7 +53,7 @@ class WindowedFile final : public IReadOnlyFile {
   std::uint64_t Size() override { return file_.Size(); }
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
 
-  // The file's size is asked only when the bytes already fetched end before limit.
+  // The file's size is asked only when no fetch so far reached limit or came back short.
   std::uint64_t SizeUpTo(std::uint64_t limit) override;
 
  private:
@@ -60,6 +61,9 @@ class WindowedFile final : public IReadOnlyFile {
   std::array<std::uint8_t, kWindowSize> window_;
   std::uint64_t windowStart_ = 0;
   std::size_t windowLength_ = 0;
+  // The file holds at least seenEnd_ bytes; exactly that many once a fetch came back short.
+  std::uint64_t seenEnd_ = 0;
+  bool endSeen_ = false;
 };
 
 }  // namespace tbp

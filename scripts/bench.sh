@@ -3,7 +3,8 @@
 # figure beside its floor or peer, measured side by side in the same run, as the median of the
 # runs with their lowest and highest value, and the goal it is held to.
 #   playlist lookup  (native)  entry 100,000 of a 100,000-entry M3U against a memchr line count
-#   tag reads        (native)  titles of ~2,000 MP3 files: TID3v2 against TagLib and a 20-byte read
+#   tag reads        (native)  titles of ~2,000 MP3 files: TID3v2 against TagLib, a 20-byte read,
+#                              and the system calls TID3v2 makes (the same reads and size queries)
 #   one macro call   (Wine)    TBP_ExecMacro("RAM") with a 20,000-entry playlist against a plain read
 #                              and against the system calls a RAM call must make (the floor)
 # The macro call is measured with the 32-bit build where this machine runs 32-bit programs
@@ -31,10 +32,14 @@ trap 'rm -rf "$out"' EXIT
 for run in $(seq "$runs"); do
   echo "run $run of $runs: playlist_bench, id3_bench (writes its corpus on the first run), exec_macro_bench under Wine ($wine_bits-bit) ..." >&2
   build/bench/bench/playlist_bench --benchmark_color=false >"$out/playlist.txt" 2>&1
-  build/bench/bench/id3_bench --benchmark_color=false >"$out/id3.txt" 2>&1
+  build/bench/bench/id3_bench --benchmark_color=false --benchmark_enable_random_interleaving=true \
+    >"$out/id3.txt" 2>&1
   "${wine_run[@]}" build/$wine_build/bin/exec_macro_bench.exe >"$out/exec.txt" 2>/dev/null
   sed -nE 's/^title \/ floor = ([0-9.]+), file name \/ floor = ([0-9.]+).*/\1 \2/p' "$out/playlist.txt" >>"$out/playlist"
-  sed -nE 's/^files\/s: TID3v2 ([0-9]+), floor ([0-9]+)(, TagLib ([0-9]+))?.*/\1 \2 \4/p' "$out/id3.txt" >>"$out/id3"
+  # TID3v2, the 20-byte floor, TagLib (empty without it), the same calls' floor.
+  sed -nE 's/^files\/s: TID3v2 ([0-9]+), floor ([0-9]+), same calls ([0-9]+)(, TagLib ([0-9]+))?.*/\1 \2 \5 \3/p' \
+    "$out/id3.txt" >>"$out/id3"
+  sed -nE 's/^system calls per title: TID3v2 ([0-9.]+) .*/\1/p' "$out/id3.txt" >>"$out/id3calls"
   sed -nE 's/^TBP_ExecMacro\(RAM\) ([0-9]+) us, plain read ([0-9]+) us, ratio ([0-9.]+).*/\1 \2 \3/p' "$out/exec.txt" >>"$out/exec"
   sed -nE 's/^floor: TBP_ExecMacro\(RAM\) ([0-9]+) us, the system calls it must make ([0-9]+) us, ratio ([0-9.]+).*/\1 \2 \3/p' "$out/exec.txt" >>"$out/floor"
   sed -nE 's/^floor, first entry current: TBP_ExecMacro\(RAM\) ([0-9]+) us, the system calls it must make ([0-9]+) us, ratio ([0-9.]+).*/\1 \2 \3/p' "$out/exec.txt" >>"$out/first"
@@ -58,6 +63,10 @@ printf '| playlist: file name of entry 100,000 | - | memchr line count of the fi
   "$(column "$out/playlist" 2)"
 printf '| tags: TID3v2 title reads, time per file | %s files/s | open + 20-byte read + close %s files/s | %s | at most 1.2 |\n' \
   "$(column "$out/id3" 1 '' 0)" "$(column "$out/id3" 2 '' 0)" "$(column "$out/id3" 0 '$2 / $1')"
+printf '| tags: the same, against the system calls it makes | %s files/s | the same reads and size queries %s files/s | %s | (reported) |\n' \
+  "$(column "$out/id3" 1 '' 0)" "$(column "$out/id3" 4 '' 0)" "$(column "$out/id3" 0 '$4 / $1')"
+printf '| tags: system calls per title | %s | open + read + close: 3 | - | (reported) |\n' \
+  "$(column "$out/id3calls" 1)"
 printf '| tags: TID3v2 against TagLib, files/s | %s files/s | TagLib %s files/s | %s | (reported) |\n' \
   "$(column "$out/id3" 1 '' 0)" "$(column "$out/id3" 3 '' 0)" "$(column "$out/id3" 0 '$3 > 0 ? $1 / $3 : 0')"
 printf '| TBP_ExecMacro(RAM), 20,000 entries, Wine %s-bit | %s us | plain read of the file %s us | %s | (reported) |\n' \

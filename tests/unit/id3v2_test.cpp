@@ -400,22 +400,21 @@ TEST(ID3v2, StoreFrameMatchesExactIDs) {
   StoreFrame("tit2", "two", info);
   StoreFrame("TIT", "three", info);
   StoreFrame("TENC", "enc", info);
-  EXPECT_EQ(info.Frames[0], "one");
-  EXPECT_EQ(info.Frames[11], "enc");
-  for (std::size_t slot = 1; slot < 11; ++slot) EXPECT_EQ(info.Frames[slot], "") << slot;
+  EXPECT_EQ(info.Frames[0].Text(), "one");
+  EXPECT_EQ(info.Frames[11].Text(), "enc");
+  for (std::size_t slot = 1; slot < 11; ++slot) EXPECT_EQ(info.Frames[slot].Text(), "") << slot;
 }
 
 TEST(ID3v2, SlotsHoldExactly250Bytes) {
   const std::string bytes =
       V2Tag(3, TextFrame("TIT2", "Song") + Frame("TALB", std::string(400, 'x')));
   MemoryFile file(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  std::optional<TagInfo> header = ReadV2Header(file);
-  ASSERT_TRUE(header);
-  TagInfo& info = *header;
+  TagInfo info;
+  ASSERT_TRUE(ReadV2Header(file, info));
   WalkV2Frames(file, info);
-  EXPECT_EQ(info.Frames[0], "\0Song"s + std::string(245, '\0'));
-  EXPECT_EQ(info.Frames[2], std::string(250, 'x'));
-  EXPECT_EQ(info.Frames[1], "");
+  EXPECT_EQ(info.Frames[0].Text(), "\0Song"s + std::string(245, '\0'));
+  EXPECT_EQ(info.Frames[2].Text(), std::string(250, 'x'));
+  EXPECT_EQ(info.Frames[1].Text(), "");
 }
 
 namespace {
@@ -479,14 +478,73 @@ TEST(ID3v2, PicturesAndPaddingAreMovedOverNotRead) {
   EXPECT_LE(large.bytes, 2 * WindowedFile::kWindowSize);
 }
 
-// A tag that the first window holds whole costs one read and no question about the file's size;
-// a longer one asks the size once, to know whether the file holds the tag.
-TEST(ID3v2, ATagInTheFirstWindowTakesOneReadAndNoSize) {
-  const Requests inside = RequestsFor(1000, 1000);
-  EXPECT_EQ(inside.reads, 1u);
-  EXPECT_EQ(inside.sizes, 0u);
-  const Requests longer = RequestsFor(5000000, 0);
-  EXPECT_EQ(longer.sizes, 1u);
+// The file's size is asked only when the reads the walk made do not show that the file holds the
+// whole claimed tag: a tag that the first window holds, or whose walk reads past its end, costs
+// no such question; one that ends in padding beyond the first window costs one.
+TEST(ID3v2, TheSizeIsAskedOnlyWhenTheReadsLeaveItOpen) {
+  const struct {
+    std::size_t picture, padding, reads, sizes;
+  } cases[] = {
+      {1000, 1000, 1, 0},      // the whole tag in the first window
+      {1000, 20000, 1, 1},     // the walk ends in the first window, the padding reaches beyond
+      {5000000, 0, 2, 0},      // the read after the picture reaches past the tag's end
+      {5000000, 20000, 2, 1},  // ... but not past the padding
+  };
+  for (const auto& c : cases) {
+    const Requests requests = RequestsFor(c.picture, c.padding);
+    EXPECT_EQ(requests.reads, c.reads) << c.picture << " " << c.padding;
+    EXPECT_EQ(requests.sizes, c.sizes) << c.picture << " " << c.padding;
+  }
+}
+
+// A tag that claims more than the file holds gives no texts, whether the walk saw the file end or
+// the size had to be asked.
+TEST(ID3v2, ClaimBeyondTheFileDropsTheWalkedFrames) {
+  for (const std::size_t padding : {std::size_t{100}, std::size_t{6000}}) {
+    std::string file = V2Tag(3, TextFrame("TIT2", "Song") + std::string(padding, '\0'));
+    file.resize(file.size() - 1);
+    Requests requests;
+    const FileOpener open = [&](std::string_view) {
+      return std::make_unique<CountingFile>(file, requests);
+    };
+    TID3v2 tag;
+    EXPECT_TRUE(tag.ReadTag("f", open));
+    EXPECT_TRUE(tag.HasTag);
+    EXPECT_EQ(tag.TagSize, 0) << padding;
+    EXPECT_EQ(tag.Title, "") << padding;
+  }
+}
+
+// SizeUpTo answers from the fetches where they settle it: a short fetch that continues what is
+// known marks the end; a full one, or one past the known bytes, only says "at least".
+TEST(WindowedFile, SizeUpToAsksTheFileOnlyWhenTheFetchesLeaveItOpen) {
+  constexpr std::size_t kWindow = WindowedFile::kWindowSize;
+  const struct {
+    std::size_t fileSize;
+    std::vector<std::uint64_t> fetchesAt;
+    std::uint64_t limit, expected;
+    std::size_t sizes;
+  } cases[] = {
+      {3000, {0}, 2000, 2000, 0},
+      {3000, {0}, 5000, 3000, 0},
+      {3000, {}, 5000, 3000, 1},
+      {3 * kWindow, {0}, kWindow, kWindow, 0},
+      {3 * kWindow, {0}, kWindow + 1, kWindow + 1, 1},
+      {3 * kWindow, {0, kWindow}, 2 * kWindow, 2 * kWindow, 0},
+      {3 * kWindow, {0, 2 * kWindow + 100}, 3 * kWindow, 3 * kWindow, 0},
+      {3 * kWindow, {0, 2 * kWindow + 100}, 4 * kWindow, 3 * kWindow, 1},  // a gap before it
+      {2 * kWindow, {0, kWindow + 10, 2 * kWindow}, 3 * kWindow, 2 * kWindow, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes(c.fileSize, 'x');
+    Requests requests;
+    CountingFile file(bytes, requests);
+    WindowedFile windowed(file);
+    std::array<std::uint8_t, 1> byte{};
+    for (const std::uint64_t at : c.fetchesAt) windowed.ReadAt(at, byte);
+    EXPECT_EQ(windowed.SizeUpTo(c.limit), c.expected) << c.fileSize << " " << c.limit;
+    EXPECT_EQ(requests.sizes, c.sizes) << c.fileSize << " " << c.limit;
+  }
 }
 
 TEST(WindowedFile, ReadsExactlyWhatTheFileHolds) {
