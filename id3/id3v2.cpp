@@ -41,11 +41,23 @@ std::string TrimFilled(std::string_view slot) {
   return std::string(TrimFilledView(slot));
 }
 
+// The slot of frameID in V2FrameIDs, or V2FrameIDs.size() when it is none of them.
+std::size_t SlotOf(std::string_view frameID) {
+  return static_cast<std::size_t>(std::find(V2FrameIDs.begin(), V2FrameIDs.end(), frameID) -
+                                  V2FrameIDs.begin());
+}
+
 }  // namespace
 
 void FrameSlot::Assign(std::string_view data) {
-  length_ = std::min(data.size(), data_.size());
+  length_ = filled_ = std::min(data.size(), data_.size());
   std::copy_n(data.data(), length_, data_.begin());
+}
+
+void FrameSlot::AssignZeroFilled(std::string_view data) {
+  Assign(data);
+  std::fill(data_.begin() + static_cast<std::ptrdiff_t>(filled_), data_.end(), '\0');
+  length_ = data_.size();
 }
 
 bool ReadV2Header(IReadOnlyFile& file, TagInfo& tag) {
@@ -92,24 +104,24 @@ void WalkV2Frames(IReadOnlyFile& file, TagInfo& tag) {
     const std::string_view frameID(reinterpret_cast<const char*>(header.data()), 4);
     // The data of a frame that is not stored is not read: the next frame header lies past it
     // anyway, so data that the file does not hold ends the walk there just as well.
-    if (IsStoredFrame(frameID)) {
+    if (const std::size_t slot = SlotOf(frameID); slot < V2FrameIDs.size()) {
       const std::size_t wanted = std::min<std::size_t>(size, data.size());
       if (file.ReadAt(dataStart, std::span(data).first(wanted)) != wanted) return;
-      std::fill(data.begin() + static_cast<std::ptrdiff_t>(wanted), data.end(), 0);
-      StoreFrame(frameID, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
-                 tag);
+      tag.Frames[slot].AssignZeroFilled(
+          std::string_view(reinterpret_cast<const char*>(data.data()), wanted));
     }
     position = dataStart + size;
   }
 }
 
 bool IsStoredFrame(std::string_view frameID) {
-  return std::find(V2FrameIDs.begin(), V2FrameIDs.end(), frameID) != V2FrameIDs.end();
+  return SlotOf(frameID) < V2FrameIDs.size();
 }
 
 void StoreFrame(std::string_view frameID, std::string_view data, TagInfo& tag) {
-  const auto match = std::find(V2FrameIDs.begin(), V2FrameIDs.end(), frameID);
-  if (match != V2FrameIDs.end()) tag.Frames[match - V2FrameIDs.begin()].Assign(data);
+  if (const std::size_t slot = SlotOf(frameID); slot < V2FrameIDs.size()) {
+    tag.Frames[slot].Assign(data);
+  }
 }
 
 std::uint32_t BigEndian32(std::span<const std::uint8_t, 4> bytes) {
@@ -150,7 +162,8 @@ bool TID3v2::ReadTag(std::string_view fileName, const FileOpener& open) {
   TagSize = V2TagSize(tag);
   if (MajorVersion != 3 || TagSize == 0) return true;
 
-  const auto frame = [&tag](TSlot slot) { return tag.Frames[slot].Text(); };
+  // The texts come from the frames' own bytes: the zero fill behind them would be trimmed.
+  const auto frame = [&tag](TSlot slot) { return tag.Frames[slot].Data(); };
   Title = TrimFilled(frame(slTitle));
   Artist = TrimFilled(frame(slArtist));
   Album = TrimFilled(frame(slAlbum));

@@ -26,12 +26,18 @@ inline constexpr std::array<std::string_view, 12> V2FrameIDs = {
 class FrameSlot {
  public:
   std::string_view Text() const { return {data_.data(), length_}; }
+  // The start of Text() that came from the frame; the rest is zero fill, which every reader of
+  // the slot trims anyway.
+  std::string_view Data() const { return {data_.data(), filled_}; }
   // Keeps the first kV2FrameDataSize bytes of data.
   void Assign(std::string_view data);
+  // Keeps data (at most kV2FrameDataSize bytes) zero-filled to exactly kV2FrameDataSize bytes.
+  void AssignZeroFilled(std::string_view data);
 
  private:
   std::array<char, kV2FrameDataSize> data_;
   std::size_t length_ = 0;
+  std::size_t filled_ = 0;
 };
 
 // The working record of one ReadTag call.
