@@ -1,7 +1,6 @@
 #include "id3/id3v2.hpp"
 
 #include <algorithm>
-#include <cstring>
 
 #include "common/text.hpp"
 
@@ -26,20 +25,6 @@ enum TSlot : std::size_t {
 
 // COMM data starts with the encoding byte and a three-byte language code, which are dropped.
 constexpr std::size_t kCommentSkip = 4;
-
-// Trimming for frame data: the zero fill behind short data is passed over eight bytes at a time
-// before the byte-wise trim.
-std::string_view TrimFilledView(std::string_view slot) {
-  constexpr char kZeros[8] = {};
-  while (slot.size() >= 8 && std::memcmp(slot.data() + slot.size() - 8, kZeros, 8) == 0) {
-    slot.remove_suffix(8);
-  }
-  return TrimView(slot);
-}
-
-std::string TrimFilled(std::string_view slot) {
-  return std::string(TrimFilledView(slot));
-}
 
 // The slot of frameID in V2FrameIDs, or V2FrameIDs.size() when it is none of them.
 std::size_t SlotOf(std::string_view frameID) {
@@ -130,13 +115,13 @@ std::uint32_t BigEndian32(std::span<const std::uint8_t, 4> bytes) {
 }
 
 std::int32_t TrackFromText(std::string_view text) {
-  const std::string_view trimmed = TrimFilledView(text);
+  const std::string_view trimmed = TrimView(text);
   const std::string_view number = trimmed.substr(0, trimmed.find('/'));
   return TryStrToInt(number).value_or(0);
 }
 
 std::string GenreFromText(std::string_view text) {
-  std::string_view genre = TrimFilledView(text);
+  std::string_view genre = TrimView(text);
   const std::size_t close = genre.rfind(')');
   if (close != std::string_view::npos) genre.remove_prefix(close + 1);
   return std::string(genre);
@@ -162,22 +147,21 @@ bool TID3v2::ReadTag(std::string_view fileName, const FileOpener& open) {
   TagSize = V2TagSize(tag);
   if (MajorVersion != 3 || TagSize == 0) return true;
 
-  // The texts come from the frames' own bytes: the zero fill behind them would be trimmed.
+  // The texts come from the frames' own bytes: the zero fill behind them would only be trimmed.
   const auto frame = [&tag](TSlot slot) { return tag.Frames[slot].Data(); };
-  Title = TrimFilled(frame(slTitle));
-  Artist = TrimFilled(frame(slArtist));
-  Album = TrimFilled(frame(slAlbum));
+  Title = Trim(frame(slTitle));
+  Artist = Trim(frame(slArtist));
+  Album = Trim(frame(slAlbum));
   Track = static_cast<std::uint8_t>(TrackFromText(frame(slTrack)) & 0xFF);
-  Year = TrimFilled(frame(slYear));
+  Year = Trim(frame(slYear));
   Genre = GenreFromText(frame(slGenre));
   const std::string_view comment = frame(slComment);
-  Comment =
-      comment.size() > kCommentSkip ? TrimFilled(comment.substr(kCommentSkip)) : std::string();
-  Composer = TrimFilled(frame(slComposer));
-  OrigArtist = TrimFilled(frame(slOrigArtist));
-  Copyright = TrimFilled(frame(slCopyright));
-  URL = TrimFilled(frame(slURL));
-  EncodedBy = TrimFilled(frame(slEncodedBy));
+  Comment = comment.size() > kCommentSkip ? Trim(comment.substr(kCommentSkip)) : std::string();
+  Composer = Trim(frame(slComposer));
+  OrigArtist = Trim(frame(slOrigArtist));
+  Copyright = Trim(frame(slCopyright));
+  URL = Trim(frame(slURL));
+  EncodedBy = Trim(frame(slEncodedBy));
   return true;
 }
 
