@@ -5,7 +5,6 @@
 // does) so that the repetitions of the figures alternate.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,7 +60,7 @@ const std::vector<CorpusFile>& Corpus() {
 std::string OurTitle(const std::string& path, const tbp::FileOpener& open = tbp::OpenReadOnlyFile) {
   tbp::TID3v2 tag;
   tag.ReadTag(path, open);
-  return tag.Title;
+  return std::move(tag.Title);
 }
 
 // What the reader asks of the platform's files. A platform file makes one system call to open,
@@ -173,8 +172,7 @@ void BM_Floor_SameCalls(benchmark::State& state) {
     ssize_t got = 0;
     for (const FileCall& call : RecordedCalls()[index]) {
       if (call.length == 0) {
-        struct stat status {};
-        got += ::fstat(fd, &status);
+        got += ::lseek(fd, 0, SEEK_END);
       } else {
         got += ::pread(fd, buffer.data(), std::min(call.length, buffer.size()),
                        static_cast<off_t>(call.offset));

@@ -34,15 +34,21 @@ std::size_t SlotOf(std::string_view frameID) {
 
 }  // namespace
 
+std::string FrameSlot::Text() const {
+  std::string text(Data());
+  if (zeroFilled_) text.resize(kV2FrameDataSize, '\0');
+  return text;
+}
+
 void FrameSlot::Assign(std::string_view data) {
-  length_ = filled_ = std::min(data.size(), data_.size());
-  std::copy_n(data.data(), length_, data_.begin());
+  filled_ = std::min(data.size(), data_.size());
+  std::copy_n(data.data(), filled_, data_.begin());
+  zeroFilled_ = false;
 }
 
 void FrameSlot::AssignZeroFilled(std::string_view data) {
   Assign(data);
-  std::fill(data_.begin() + static_cast<std::ptrdiff_t>(filled_), data_.end(), '\0');
-  length_ = data_.size();
+  zeroFilled_ = true;
 }
 
 bool ReadV2Header(IReadOnlyFile& file, TagInfo& tag) {
@@ -73,27 +79,28 @@ std::int32_t V2TagSize(const TagInfo& tag) {
   return size > tag.FileSize ? 0 : size;
 }
 
-void WalkV2Frames(IReadOnlyFile& file, TagInfo& tag) {
+void WalkV2Frames(WindowedFile& file, TagInfo& tag) {
   const auto tagSize = static_cast<std::uint64_t>(ClaimedV2TagSize(tag));
-  std::array<std::uint8_t, kV2FrameHeaderSize> header;
-  std::array<std::uint8_t, kV2FrameDataSize> data;
   // Positions only ever grow: a frame size adds at most 2^32 - 1 to a 64-bit position. A read
   // past the file's end comes back short and ends the walk.
   std::uint64_t position = kV2HeaderSize;
   while (position < tagSize) {
-    if (file.ReadAt(position, header) != header.size()) return;
+    const std::span<const std::uint8_t> header = file.View(position, kV2FrameHeaderSize);
+    if (header.size() != kV2FrameHeaderSize) return;
     // Anything but an uppercase letter ends the walk, such as the zero fill after the last frame.
     if (header[0] < 'A' || header[0] > 'Z') return;
     const std::uint64_t dataStart = position + kV2FrameHeaderSize;
-    const std::uint32_t size = BigEndian32(std::span(header).subspan<4, 4>());
-    const std::string_view frameID(reinterpret_cast<const char*>(header.data()), 4);
+    const std::uint32_t size = BigEndian32(header.subspan<4, 4>());
+    const std::size_t slot =
+        SlotOf(std::string_view(reinterpret_cast<const char*>(header.data()), 4));
     // The data of a frame that is not stored is not read: the next frame header lies past it
     // anyway, so data that the file does not hold ends the walk there just as well.
-    if (const std::size_t slot = SlotOf(frameID); slot < V2FrameIDs.size()) {
-      const std::size_t wanted = std::min<std::size_t>(size, data.size());
-      if (file.ReadAt(dataStart, std::span(data).first(wanted)) != wanted) return;
+    if (slot < V2FrameIDs.size()) {
+      const std::size_t wanted = std::min<std::size_t>(size, kV2FrameDataSize);
+      const std::span<const std::uint8_t> data = file.View(dataStart, wanted);
+      if (data.size() != wanted) return;
       tag.Frames[slot].AssignZeroFilled(
-          std::string_view(reinterpret_cast<const char*>(data.data()), wanted));
+          std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     }
     position = dataStart + size;
   }
@@ -133,10 +140,12 @@ bool TID3v2::ReadTag(std::string_view fileName, const FileOpener& open) {
   const std::unique_ptr<IReadOnlyFile> opened = open(fileName);
   if (!opened) return false;
   // The header, frame headers and short frame data lie close together: one window reads them.
-  WindowedFile file(*opened);
+  WindowedFile file(*opened, kV2FirstReadSize);
   TagInfo tag;
   if (!ReadV2Header(file, tag)) return false;
   if (std::string_view(tag.ID.data(), tag.ID.size()) != "ID3") return true;
+  // Past the claimed end only the last frame's data may be wanted, and just that is read.
+  file.SetFetchEnd(static_cast<std::uint64_t>(ClaimedV2TagSize(tag)));
 
   HasTag = true;
   MajorVersion = tag.MajorVersion;

@@ -16,6 +16,10 @@ inline constexpr std::size_t kV2HeaderSize = 10;
 inline constexpr std::size_t kV2FrameHeaderSize = 10;
 // Bytes of a frame's data that are read and stored; the rest of the frame is passed over.
 inline constexpr std::size_t kV2FrameDataSize = 250;
+// The first read of a file: the header, the text frames of a typical tag and the padding that
+// taggers commonly leave behind them. A tag that goes on is read on; where only padding is left,
+// the file's size is asked instead, which costs no more than copying the padding would.
+inline constexpr std::size_t kV2FirstReadSize = 2048;
 
 // The frames that are stored, by slot: slot N is index N - 1 here and in TagInfo::Frames.
 inline constexpr std::array<std::string_view, 12> V2FrameIDs = {
@@ -25,19 +29,20 @@ inline constexpr std::array<std::string_view, 12> V2FrameIDs = {
 // in place: a tag read allocates nothing for its frames.
 class FrameSlot {
  public:
-  std::string_view Text() const { return {data_.data(), length_}; }
-  // The start of Text() that came from the frame; the rest is zero fill, which every reader of
-  // the slot trims anyway.
+  // The slot's text: a walked frame's data zero-filled to exactly kV2FrameDataSize bytes.
+  std::string Text() const;
+  // The start of Text() that came from the frame. The zero fill behind it is never written:
+  // every reader of the slot trims it anyway.
   std::string_view Data() const { return {data_.data(), filled_}; }
   // Keeps the first kV2FrameDataSize bytes of data.
   void Assign(std::string_view data);
-  // Keeps data (at most kV2FrameDataSize bytes) zero-filled to exactly kV2FrameDataSize bytes.
+  // Keeps data (at most kV2FrameDataSize bytes) as a text zero-filled to kV2FrameDataSize bytes.
   void AssignZeroFilled(std::string_view data);
 
  private:
   std::array<char, kV2FrameDataSize> data_;
-  std::size_t length_ = 0;
   std::size_t filled_ = 0;
+  bool zeroFilled_ = false;
 };
 
 // The working record of one ReadTag call.
@@ -75,7 +80,7 @@ std::int32_t V2TagSize(const TagInfo& tag);
 // ends the walk there. Reads at most kV2FrameDataSize bytes of any frame's data and moves over
 // the rest, so large frames (pictures) and padding cost no more than small ones. Whether the
 // frames count is the caller's to judge: not when the file is shorter than the claim.
-void WalkV2Frames(IReadOnlyFile& file, TagInfo& tag);
+void WalkV2Frames(WindowedFile& file, TagInfo& tag);
 
 // Whether frames with this ID are stored (it is one of V2FrameIDs).
 bool IsStoredFrame(std::string_view frameID);

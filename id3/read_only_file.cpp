@@ -6,24 +6,32 @@ namespace tbp {
 
 std::size_t WindowedFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
   if (buffer.size() > window_.size()) return file_.ReadAt(offset, buffer);
+  const std::span<const std::uint8_t> bytes = View(offset, buffer.size());
+  std::copy(bytes.begin(), bytes.end(), buffer.begin());
+  return bytes.size();
+}
+
+std::span<const std::uint8_t> WindowedFile::View(std::uint64_t offset, std::size_t length) {
   const bool inside = offset >= windowStart_ && offset - windowStart_ <= windowLength_ &&
-                      buffer.size() <= windowLength_ - (offset - windowStart_);
+                      length <= windowLength_ - (offset - windowStart_);
   if (!inside) {
-    // Fetch a window at the read itself; a short fetch means the file ends inside it.
+    // Fetch a window at the read itself, as far as the fetch end; a short fetch means the file
+    // ends inside it.
+    const std::uint64_t wanted = fetchEnd_ > offset ? fetchEnd_ - offset : 0;
+    const auto fetchLength = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::max<std::uint64_t>(wanted, length), window_.size()));
     windowStart_ = offset;
-    windowLength_ = file_.ReadAt(offset, window_);
+    windowLength_ = file_.ReadAt(offset, std::span(window_).first(fetchLength));
     const std::uint64_t fetchedEnd = offset + windowLength_;
     // A short fetch that starts within what is known to exist and reaches at least as far
     // marks the file's end; one that does not (a failed read) proves nothing.
-    if (windowLength_ < window_.size() && offset <= seenEnd_ && fetchedEnd >= seenEnd_) {
+    if (windowLength_ < fetchLength && offset <= seenEnd_ && fetchedEnd >= seenEnd_) {
       endSeen_ = true;
     }
     if (windowLength_ > 0) seenEnd_ = std::max(seenEnd_, fetchedEnd);
   }
   const auto skip = static_cast<std::size_t>(offset - windowStart_);
-  const std::size_t count = std::min(buffer.size(), windowLength_ - skip);
-  std::copy_n(window_.begin() + static_cast<std::ptrdiff_t>(skip), count, buffer.begin());
-  return count;
+  return std::span(window_).subspan(skip, std::min(length, windowLength_ - skip));
 }
 
 std::uint64_t WindowedFile::SizeUpTo(std::uint64_t limit) {

@@ -41,23 +41,34 @@ std::unique_ptr<IReadOnlyFile> OpenReadOnlyFile(std::string_view fileName);
 
 // Serves small reads from one window of up to kWindowSize bytes fetched from another file, so a
 // run of nearby small reads (a tag header, frame headers, short frame data) costs one read of the
-// underlying file: the first window holds the whole tag of most files. A read outside the window
-// fetches a new window starting at that read; reads larger than the window go straight through.
-// What the fetches showed of the file's extent answers SizeUpTo where it can.
+// underlying file. A read outside the window fetches a new window starting at that read; reads
+// larger than the window go straight through. A fetch reaches up to the fetch end the reader
+// gives (always covering the read itself, never more than kWindowSize): the page cache's bytes
+// are copied only as far as the reader will look. What the fetches showed of the file's extent
+// answers SizeUpTo where it can.
 class WindowedFile final : public IReadOnlyFile {
  public:
   static constexpr std::size_t kWindowSize = 4096;
 
-  explicit WindowedFile(IReadOnlyFile& file) : file_(file) {}
+  WindowedFile(IReadOnlyFile& file, std::uint64_t fetchEnd) : file_(file), fetchEnd_(fetchEnd) {}
 
   std::uint64_t Size() override { return file_.Size(); }
   std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
+
+  // The length bytes at offset (fewer only where the file ends or a read fails) as they lie in
+  // the window, which is fetched at offset when it does not hold them; valid until the next call.
+  // length is at most kWindowSize. A reader that only looks at the bytes needs no copy of them.
+  std::span<const std::uint8_t> View(std::uint64_t offset, std::size_t length);
+
+  // Where later fetches stop, once the reader knows where the bytes it wants end.
+  void SetFetchEnd(std::uint64_t fetchEnd) { fetchEnd_ = fetchEnd; }
 
   // The file's size is asked only when no fetch so far reached limit or came back short.
   std::uint64_t SizeUpTo(std::uint64_t limit) override;
 
  private:
   IReadOnlyFile& file_;
+  std::uint64_t fetchEnd_;
   std::array<std::uint8_t, kWindowSize> window_;
   std::uint64_t windowStart_ = 0;
   std::size_t windowLength_ = 0;

@@ -1,11 +1,12 @@
 // POSIX file access for the native build (tests, fuzzing, benchmarks).
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <optional>
-#include <string>
 
 #include "id3/read_only_file.hpp"
 
@@ -20,12 +21,12 @@ class PosixReadOnlyFile final : public IReadOnlyFile {
   PosixReadOnlyFile(const PosixReadOnlyFile&) = delete;
   PosixReadOnlyFile& operator=(const PosixReadOnlyFile&) = delete;
 
-  // Anything but a regular file (a folder, a device) counts as empty.
+  // The offset of the file's end: one call that fills no status record. What cannot seek (a
+  // pipe) counts as empty; a folder's reads fail whatever its size says.
   std::uint64_t Size() override {
     if (!size_) {
-      struct stat status {};
-      const bool regular = ::fstat(descriptor_, &status) == 0 && S_ISREG(status.st_mode);
-      size_ = regular ? static_cast<std::uint64_t>(status.st_size) : 0;
+      const off_t end = ::lseek(descriptor_, 0, SEEK_END);
+      size_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
     }
     return *size_;
   }
@@ -48,9 +49,15 @@ class PosixReadOnlyFile final : public IReadOnlyFile {
 }  // namespace
 
 std::unique_ptr<IReadOnlyFile> OpenReadOnlyFile(std::string_view fileName) {
-  // A zero byte cannot be part of a path: such a name names no file.
-  if (fileName.empty() || fileName.find('\0') != std::string_view::npos) return nullptr;
-  const int descriptor = ::open(std::string(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+  // A zero byte cannot be part of a path, and no path is PATH_MAX bytes long: such a name names
+  // no file. The others are terminated on the stack.
+  std::array<char, PATH_MAX> path;
+  if (fileName.empty() || fileName.size() >= path.size() ||
+      fileName.find('\0') != std::string_view::npos) {
+    return nullptr;
+  }
+  *std::copy(fileName.begin(), fileName.end(), path.begin()) = '\0';
+  const int descriptor = ::open(path.data(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return nullptr;
   return std::make_unique<PosixReadOnlyFile>(descriptor);
 }

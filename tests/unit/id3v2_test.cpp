@@ -408,7 +408,8 @@ TEST(ID3v2, StoreFrameMatchesExactIDs) {
 TEST(ID3v2, SlotsHoldExactly250Bytes) {
   const std::string bytes =
       V2Tag(3, TextFrame("TIT2", "Song") + Frame("TALB", std::string(400, 'x')));
-  MemoryFile file(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  MemoryFile memory(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  WindowedFile file(memory, kV2FirstReadSize);
   TagInfo info;
   ASSERT_TRUE(ReadV2Header(file, info));
   WalkV2Frames(file, info);
@@ -479,21 +480,26 @@ TEST(ID3v2, PicturesAndPaddingAreMovedOverNotRead) {
 }
 
 // The file's size is asked only when the reads the walk made do not show that the file holds the
-// whole claimed tag: a tag that the first window holds, or whose walk reads past its end, costs
-// no such question; one that ends in padding beyond the first window costs one.
+// whole claimed tag: a tag that the first read holds, or whose walk reads past its end, costs no
+// such question; one that ends in padding beyond the first read costs one. After the header, no
+// read copies more than the claimed tag holds.
 TEST(ID3v2, TheSizeIsAskedOnlyWhenTheReadsLeaveItOpen) {
+  constexpr std::size_t kAfterPicture = 15;  // the TPE1 frame
   const struct {
-    std::size_t picture, padding, reads, sizes;
+    std::size_t picture, padding, reads, sizes, bytes;
   } cases[] = {
-      {1000, 1000, 1, 0},      // the whole tag in the first window
-      {1000, 20000, 1, 1},     // the walk ends in the first window, the padding reaches beyond
-      {5000000, 0, 2, 0},      // the read after the picture reaches past the tag's end
-      {5000000, 20000, 2, 1},  // ... but not past the padding
+      {1000, 500, 1, 0, kV2FirstReadSize},    // the whole tag in the first read
+      {1000, 20000, 1, 1, kV2FirstReadSize},  // the walk ends in the first read, the padding beyond
+      {5000000, 0, 2, 0, kV2FirstReadSize + kAfterPicture},  // the read after the picture holds
+                                                             // the rest of the tag
+      {5000000, 20000, 2, 1, kV2FirstReadSize + WindowedFile::kWindowSize},  // ... but not its
+                                                                             // padding
   };
   for (const auto& c : cases) {
     const Requests requests = RequestsFor(c.picture, c.padding);
     EXPECT_EQ(requests.reads, c.reads) << c.picture << " " << c.padding;
     EXPECT_EQ(requests.sizes, c.sizes) << c.picture << " " << c.padding;
+    EXPECT_EQ(requests.bytes, c.bytes) << c.picture << " " << c.padding;
   }
 }
 
@@ -519,27 +525,35 @@ TEST(ID3v2, ClaimBeyondTheFileDropsTheWalkedFrames) {
 // known marks the end; a full one, or one past the known bytes, only says "at least".
 TEST(WindowedFile, SizeUpToAsksTheFileOnlyWhenTheFetchesLeaveItOpen) {
   constexpr std::size_t kWindow = WindowedFile::kWindowSize;
+  constexpr std::uint64_t kWhole = UINT64_MAX;  // a fetch end that never cuts a window short
   const struct {
     std::size_t fileSize;
+    std::uint64_t fetchEnd;
     std::vector<std::uint64_t> fetchesAt;
     std::uint64_t limit, expected;
     std::size_t sizes;
   } cases[] = {
-      {3000, {0}, 2000, 2000, 0},
-      {3000, {0}, 5000, 3000, 0},
-      {3000, {}, 5000, 3000, 1},
-      {3 * kWindow, {0}, kWindow, kWindow, 0},
-      {3 * kWindow, {0}, kWindow + 1, kWindow + 1, 1},
-      {3 * kWindow, {0, kWindow}, 2 * kWindow, 2 * kWindow, 0},
-      {3 * kWindow, {0, 2 * kWindow + 100}, 3 * kWindow, 3 * kWindow, 0},
-      {3 * kWindow, {0, 2 * kWindow + 100}, 4 * kWindow, 3 * kWindow, 1},  // a gap before it
-      {2 * kWindow, {0, kWindow + 10, 2 * kWindow}, 3 * kWindow, 2 * kWindow, 0},
+      {3000, kWhole, {0}, 2000, 2000, 0},
+      {3000, kWhole, {0}, 5000, 3000, 0},
+      {3000, kWhole, {}, 5000, 3000, 1},
+      {3 * kWindow, kWhole, {0}, kWindow, kWindow, 0},
+      {3 * kWindow, kWhole, {0}, kWindow + 1, kWindow + 1, 1},
+      {3 * kWindow, kWhole, {0, kWindow}, 2 * kWindow, 2 * kWindow, 0},
+      {3 * kWindow, kWhole, {0, 2 * kWindow + 100}, 3 * kWindow, 3 * kWindow, 0},
+      {3 * kWindow, kWhole, {0, 2 * kWindow + 100}, 4 * kWindow, 3 * kWindow, 1},  // a gap
+      {2 * kWindow, kWhole, {0, kWindow + 10, 2 * kWindow}, 3 * kWindow, 2 * kWindow, 0},
+      // A fetch stops at the fetch end: reaching it shows no more, falling short shows the end.
+      {3000, 1000, {0}, 1000, 1000, 0},
+      {3000, 1000, {0}, 1001, 1001, 1},
+      {1000, 1000, {0}, 2000, 1000, 1},
+      {500, 1000, {0}, 2000, 500, 0},
+      {3000, 1000, {0, 1500}, 3000, 3000, 1},  // the second fetch takes only the byte read
   };
   for (const auto& c : cases) {
     const std::string bytes(c.fileSize, 'x');
     Requests requests;
     CountingFile file(bytes, requests);
-    WindowedFile windowed(file);
+    WindowedFile windowed(file, c.fetchEnd);
     std::array<std::uint8_t, 1> byte{};
     for (const std::uint64_t at : c.fetchesAt) windowed.ReadAt(at, byte);
     EXPECT_EQ(windowed.SizeUpTo(c.limit), c.expected) << c.fileSize << " " << c.limit;
@@ -547,26 +561,30 @@ TEST(WindowedFile, SizeUpToAsksTheFileOnlyWhenTheFetchesLeaveItOpen) {
   }
 }
 
+// Whatever the fetch end, every read gets exactly the bytes the file holds there.
 TEST(WindowedFile, ReadsExactlyWhatTheFileHolds) {
   std::string bytes(3000, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 256);
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   MemoryFile plain(std::span(data, bytes.size()));
-  MemoryFile inner(std::span(data, bytes.size()));
-  WindowedFile windowed(inner);
-  EXPECT_EQ(windowed.Size(), 3000u);
-  // Offsets and lengths inside, across and past the window and the file's end, in an order
-  // that moves the window forward and back.
-  const std::pair<std::uint64_t, std::size_t> reads[] = {
-      {0, 10},     {10, 250},    {1000, 24}, {1014, 10},           {1020, 10}, {5, 1},
-      {2990, 20},  {3000, 1},    {2999, 1},  {4000, 10},           {0, 2000},  {100, 1024},
-      {100, 1025}, {2500, 1024}, {1, 0},     {UINT64_MAX - 5, 10},
-  };
-  for (const auto& [offset, length] : reads) {
-    std::vector<std::uint8_t> expected(length, 0xAA);
-    std::vector<std::uint8_t> got(length, 0xAA);
-    const std::size_t expectedCount = plain.ReadAt(offset, expected);
-    EXPECT_EQ(windowed.ReadAt(offset, got), expectedCount) << offset << "+" << length;
-    EXPECT_EQ(got, expected) << offset << "+" << length;
+  for (const std::uint64_t fetchEnd : {UINT64_MAX, std::uint64_t{0}, std::uint64_t{1500}}) {
+    MemoryFile inner(std::span(data, bytes.size()));
+    WindowedFile windowed(inner, fetchEnd);
+    EXPECT_EQ(windowed.Size(), 3000u);
+    // Offsets and lengths inside, across and past the window and the file's end, in an order
+    // that moves the window forward and back.
+    const std::pair<std::uint64_t, std::size_t> reads[] = {
+        {0, 10},     {10, 250},    {1000, 24}, {1014, 10},           {1020, 10}, {5, 1},
+        {2990, 20},  {3000, 1},    {2999, 1},  {4000, 10},           {0, 2000},  {100, 1024},
+        {100, 1025}, {2500, 1024}, {1, 0},     {UINT64_MAX - 5, 10},
+    };
+    for (const auto& [offset, length] : reads) {
+      std::vector<std::uint8_t> expected(length, 0xAA);
+      std::vector<std::uint8_t> got(length, 0xAA);
+      const std::size_t expectedCount = plain.ReadAt(offset, expected);
+      EXPECT_EQ(windowed.ReadAt(offset, got), expectedCount)
+          << fetchEnd << ": " << offset << "+" << length;
+      EXPECT_EQ(got, expected) << fetchEnd << ": " << offset << "+" << length;
+    }
   }
 }
