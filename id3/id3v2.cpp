@@ -51,9 +51,9 @@ void FrameSlot::AssignZeroFilled(std::string_view data) {
   zeroFilled_ = true;
 }
 
-bool ReadV2Header(IReadOnlyFile& file, TagInfo& tag) {
-  std::array<std::uint8_t, kV2HeaderSize> header{};
-  if (file.ReadAt(0, header) != kV2HeaderSize) return false;
+bool ReadV2Header(WindowedFile& file, TagInfo& tag) {
+  const std::span<const std::uint8_t> header = file.View(0, kV2HeaderSize);
+  if (header.size() != kV2HeaderSize) return false;
   std::copy_n(header.begin(), 3, tag.ID.begin());
   tag.MajorVersion = header[3];
   tag.MinorVersion = header[4];
@@ -134,6 +134,17 @@ std::string GenreFromText(std::string_view text) {
   return std::string(genre);
 }
 
+void TID3v2::Clear() {
+  HasTag = false;
+  MajorVersion = 0;
+  TagSize = 0;
+  Track = 0;
+  for (std::string* text : {&Title, &Artist, &Album, &Year, &Genre, &Comment, &Composer,
+                            &OrigArtist, &Copyright, &URL, &EncodedBy}) {
+    text->clear();
+  }
+}
+
 bool TID3v2::ReadTag(std::string_view fileName, const FileOpener& open) {
   Clear();
   // One opening serves the header and the frames; the file is closed on every return.
@@ -157,20 +168,21 @@ bool TID3v2::ReadTag(std::string_view fileName, const FileOpener& open) {
   if (MajorVersion != 3 || TagSize == 0) return true;
 
   // The texts come from the frames' own bytes: the zero fill behind them would only be trimmed.
+  // Each is trimmed in place and copied once, into its field.
   const auto frame = [&tag](TSlot slot) { return tag.Frames[slot].Data(); };
-  Title = Trim(frame(slTitle));
-  Artist = Trim(frame(slArtist));
-  Album = Trim(frame(slAlbum));
+  Title = TrimView(frame(slTitle));
+  Artist = TrimView(frame(slArtist));
+  Album = TrimView(frame(slAlbum));
   Track = static_cast<std::uint8_t>(TrackFromText(frame(slTrack)) & 0xFF);
-  Year = Trim(frame(slYear));
+  Year = TrimView(frame(slYear));
   Genre = GenreFromText(frame(slGenre));
   const std::string_view comment = frame(slComment);
-  Comment = comment.size() > kCommentSkip ? Trim(comment.substr(kCommentSkip)) : std::string();
-  Composer = Trim(frame(slComposer));
-  OrigArtist = Trim(frame(slOrigArtist));
-  Copyright = Trim(frame(slCopyright));
-  URL = Trim(frame(slURL));
-  EncodedBy = Trim(frame(slEncodedBy));
+  Comment = comment.size() > kCommentSkip ? TrimView(comment.substr(kCommentSkip)) : "";
+  Composer = TrimView(frame(slComposer));
+  OrigArtist = TrimView(frame(slOrigArtist));
+  Copyright = TrimView(frame(slCopyright));
+  URL = TrimView(frame(slURL));
+  EncodedBy = TrimView(frame(slEncodedBy));
   return true;
 }
 

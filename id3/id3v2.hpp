@@ -62,7 +62,7 @@ struct TagInfo {
 
 // Sets the header fields of tag from the file's first ten bytes (FileSize is ReadV2FileSize's);
 // false when the file has fewer than ten bytes.
-bool ReadV2Header(IReadOnlyFile& file, TagInfo& tag);
+bool ReadV2Header(WindowedFile& file, TagInfo& tag);
 
 // The size the header claims for the whole tag, header included, from the size bytes taken at
 // their full byte value (bit 7 is not masked off).
@@ -114,7 +114,10 @@ class TID3v2 {
   std::string URL;
   std::string EncodedBy;
 
-  void Clear() { *this = TID3v2(); }
+  // Field by field, so the texts keep their buffers and no cleared copy is built.
+  void Clear();
+
+  bool operator==(const TID3v2&) const = default;
 
   // Clears the object and reads the named file's tag. False only when the file's first ten
   // bytes cannot be read. The file is opened once for the header and the frames, and most

@@ -11,27 +11,22 @@ std::size_t WindowedFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> b
   return bytes.size();
 }
 
-std::span<const std::uint8_t> WindowedFile::View(std::uint64_t offset, std::size_t length) {
-  const bool inside = offset >= windowStart_ && offset - windowStart_ <= windowLength_ &&
-                      length <= windowLength_ - (offset - windowStart_);
-  if (!inside) {
-    // Fetch a window at the read itself, as far as the fetch end; a short fetch means the file
-    // ends inside it.
-    const std::uint64_t wanted = fetchEnd_ > offset ? fetchEnd_ - offset : 0;
-    const auto fetchLength = static_cast<std::size_t>(
-        std::min<std::uint64_t>(std::max<std::uint64_t>(wanted, length), window_.size()));
-    windowStart_ = offset;
-    windowLength_ = file_.ReadAt(offset, std::span(window_).first(fetchLength));
-    const std::uint64_t fetchedEnd = offset + windowLength_;
-    // A short fetch that starts within what is known to exist and reaches at least as far
-    // marks the file's end; one that does not (a failed read) proves nothing.
-    if (windowLength_ < fetchLength && offset <= seenEnd_ && fetchedEnd >= seenEnd_) {
-      endSeen_ = true;
-    }
-    if (windowLength_ > 0) seenEnd_ = std::max(seenEnd_, fetchedEnd);
+std::span<const std::uint8_t> WindowedFile::Fetch(std::uint64_t offset, std::size_t length) {
+  // The window starts at the read and reaches the fetch end; a short fetch means the file ends
+  // inside it.
+  const std::uint64_t wanted = fetchEnd_ > offset ? fetchEnd_ - offset : 0;
+  const auto fetchLength = static_cast<std::size_t>(
+      std::min<std::uint64_t>(std::max<std::uint64_t>(wanted, length), window_.size()));
+  windowStart_ = offset;
+  windowLength_ = file_.ReadAt(offset, std::span(window_).first(fetchLength));
+  const std::uint64_t fetchedEnd = offset + windowLength_;
+  // A short fetch that starts within what is known to exist and reaches at least as far marks
+  // the file's end; one that does not (a failed read) proves nothing.
+  if (windowLength_ < fetchLength && offset <= seenEnd_ && fetchedEnd >= seenEnd_) {
+    endSeen_ = true;
   }
-  const auto skip = static_cast<std::size_t>(offset - windowStart_);
-  return std::span(window_).subspan(skip, std::min(length, windowLength_ - skip));
+  if (windowLength_ > 0) seenEnd_ = std::max(seenEnd_, fetchedEnd);
+  return std::span(window_).first(std::min(length, windowLength_));
 }
 
 std::uint64_t WindowedFile::SizeUpTo(std::uint64_t limit) {

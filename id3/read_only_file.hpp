@@ -58,7 +58,14 @@ class WindowedFile final : public IReadOnlyFile {
   // The length bytes at offset (fewer only where the file ends or a read fails) as they lie in
   // the window, which is fetched at offset when it does not hold them; valid until the next call.
   // length is at most kWindowSize. A reader that only looks at the bytes needs no copy of them.
-  std::span<const std::uint8_t> View(std::uint64_t offset, std::size_t length);
+  std::span<const std::uint8_t> View(std::uint64_t offset, std::size_t length) {
+    // Most views of a tag lie in the window already: that test is all they cost.
+    if (offset >= windowStart_ && offset - windowStart_ <= windowLength_ &&
+        length <= windowLength_ - (offset - windowStart_)) {
+      return std::span(window_).subspan(static_cast<std::size_t>(offset - windowStart_), length);
+    }
+    return Fetch(offset, length);
+  }
 
   // Where later fetches stop, once the reader knows where the bytes it wants end.
   void SetFetchEnd(std::uint64_t fetchEnd) { fetchEnd_ = fetchEnd; }
@@ -67,6 +74,9 @@ class WindowedFile final : public IReadOnlyFile {
   std::uint64_t SizeUpTo(std::uint64_t limit) override;
 
  private:
+  // View's bytes from a window fetched at offset.
+  std::span<const std::uint8_t> Fetch(std::uint64_t offset, std::size_t length);
+
   IReadOnlyFile& file_;
   std::uint64_t fetchEnd_;
   std::array<std::uint8_t, kWindowSize> window_;

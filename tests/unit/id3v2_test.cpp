@@ -392,6 +392,9 @@ TEST(ID3v2, ReadingAgainStartsFromTheClearedState) {
   ASSERT_TRUE(tag.ReadTag(version4.Path()));
   EXPECT_EQ(tag.MajorVersion, 4);
   ExpectNoTexts(tag);
+  ASSERT_TRUE(tag.ReadTag(full.Path()));
+  tag.Clear();
+  EXPECT_TRUE(tag == TID3v2());
 }
 
 TEST(ID3v2, StoreFrameMatchesExactIDs) {
