@@ -31,7 +31,8 @@ trap 'rm -rf "$out"' EXIT
 # Each run's figures, one line per run in $out/<name>.
 for run in $(seq "$runs"); do
   echo "run $run of $runs: playlist_bench, id3_bench (writes its corpus on the first run), exec_macro_bench under Wine ($wine_bits-bit) ..." >&2
-  build/bench/bench/playlist_bench --benchmark_color=false >"$out/playlist.txt" 2>&1
+  build/bench/bench/playlist_bench --benchmark_color=false --benchmark_enable_random_interleaving=true \
+    >"$out/playlist.txt" 2>&1
   build/bench/bench/id3_bench --benchmark_color=false --benchmark_enable_random_interleaving=true \
     >"$out/id3.txt" 2>&1
   "${wine_run[@]}" build/$wine_build/bin/exec_macro_bench.exe >"$out/exec.txt" 2>/dev/null
