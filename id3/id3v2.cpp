@@ -68,7 +68,7 @@ std::int32_t ClaimedV2TagSize(const TagInfo& tag) {
          static_cast<std::int32_t>(kV2HeaderSize);
 }
 
-void ReadV2FileSize(IReadOnlyFile& file, TagInfo& tag) {
+void ReadV2FileSize(WindowedFile& file, TagInfo& tag) {
   // Beyond the claimed size only "more than that" matters. The claim stays below 2^30.
   tag.FileSize =
       static_cast<std::int32_t>(file.SizeUpTo(static_cast<std::uint64_t>(ClaimedV2TagSize(tag))));

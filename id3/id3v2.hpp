@@ -70,7 +70,7 @@ std::int32_t ClaimedV2TagSize(const TagInfo& tag);
 
 // Sets tag.FileSize. Asked after the frames are walked: the bytes read by then often show that
 // the file holds the whole claimed tag, and the system is then not asked for the size.
-void ReadV2FileSize(IReadOnlyFile& file, TagInfo& tag);
+void ReadV2FileSize(WindowedFile& file, TagInfo& tag);
 
 // The whole tag's size (ClaimedV2TagSize); 0 when that is more than the file has.
 std::int32_t V2TagSize(const TagInfo& tag);

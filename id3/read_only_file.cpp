@@ -4,13 +4,6 @@
 
 namespace tbp {
 
-std::size_t WindowedFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) {
-  if (buffer.size() > window_.size()) return file_.ReadAt(offset, buffer);
-  const std::span<const std::uint8_t> bytes = View(offset, buffer.size());
-  std::copy(bytes.begin(), bytes.end(), buffer.begin());
-  return bytes.size();
-}
-
 std::span<const std::uint8_t> WindowedFile::Fetch(std::uint64_t offset, std::size_t length) {
   // The window starts at the read and reaches the fetch end; a short fetch means the file ends
   // inside it.
@@ -32,7 +25,7 @@ std::span<const std::uint8_t> WindowedFile::Fetch(std::uint64_t offset, std::siz
 std::uint64_t WindowedFile::SizeUpTo(std::uint64_t limit) {
   if (seenEnd_ >= limit) return limit;
   if (endSeen_) return seenEnd_;
-  return std::min(Size(), limit);
+  return std::min(file_.Size(), limit);
 }
 
 }  // namespace tbp

@@ -2,7 +2,6 @@
 // programs keep full read and write access to it; it is closed when the object is destroyed.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,10 +24,6 @@ class IReadOnlyFile {
   // than asked only at the end of the file or on a read error. Never reads outside the file. A
   // platform file makes one read call of the system for it.
   virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) = 0;
-
-  // The smaller of the file's size and limit, for a reader that only needs to know whether the
-  // file holds limit bytes.
-  virtual std::uint64_t SizeUpTo(std::uint64_t limit) { return std::min(Size(), limit); }
 };
 
 // Opens the named file, or returns nullptr when it cannot be opened (missing, not accessible,
@@ -39,21 +34,17 @@ using FileOpener = std::function<std::unique_ptr<IReadOnlyFile>(std::string_view
 // The platform's opener (POSIX natively, Win32 in the DLL).
 std::unique_ptr<IReadOnlyFile> OpenReadOnlyFile(std::string_view fileName);
 
-// Serves small reads from one window of up to kWindowSize bytes fetched from another file, so a
-// run of nearby small reads (a tag header, frame headers, short frame data) costs one read of the
-// underlying file. A read outside the window fetches a new window starting at that read; reads
-// larger than the window go straight through. A fetch reaches up to the fetch end the reader
-// gives (always covering the read itself, never more than kWindowSize): the page cache's bytes
-// are copied only as far as the reader will look. What the fetches showed of the file's extent
-// answers SizeUpTo where it can.
-class WindowedFile final : public IReadOnlyFile {
+// Serves small views of a file from one window of up to kWindowSize bytes fetched from it, so a
+// run of nearby small views (a tag header, frame headers, short frame data) costs one read of the
+// file. A view outside the window fetches a new window starting at that view. A fetch reaches up to
+// the fetch end the reader gives (always covering the read itself, never more than kWindowSize):
+// the page cache's bytes are copied only as far as the reader will look. What the fetches showed of
+// the file's extent answers SizeUpTo where it can.
+class WindowedFile {
  public:
   static constexpr std::size_t kWindowSize = 4096;
 
   WindowedFile(IReadOnlyFile& file, std::uint64_t fetchEnd) : file_(file), fetchEnd_(fetchEnd) {}
-
-  std::uint64_t Size() override { return file_.Size(); }
-  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
 
   // The length bytes at offset (fewer only where the file ends or a read fails) as they lie in
   // the window, which is fetched at offset when it does not hold them; valid until the next call.
@@ -70,8 +61,10 @@ class WindowedFile final : public IReadOnlyFile {
   // Where later fetches stop, once the reader knows where the bytes it wants end.
   void SetFetchEnd(std::uint64_t fetchEnd) { fetchEnd_ = fetchEnd; }
 
-  // The file's size is asked only when no fetch so far reached limit or came back short.
-  std::uint64_t SizeUpTo(std::uint64_t limit) override;
+  // The smaller of the file's size and limit, for a reader that only needs to know whether the
+  // file holds limit bytes. The file's size is asked only when no fetch so far reached limit or
+  // came back short.
+  std::uint64_t SizeUpTo(std::uint64_t limit);
 
  private:
   // View's bytes from a window fetched at offset.

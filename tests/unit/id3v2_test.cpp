@@ -557,15 +557,14 @@ TEST(WindowedFile, SizeUpToAsksTheFileOnlyWhenTheFetchesLeaveItOpen) {
     Requests requests;
     CountingFile file(bytes, requests);
     WindowedFile windowed(file, c.fetchEnd);
-    std::array<std::uint8_t, 1> byte{};
-    for (const std::uint64_t at : c.fetchesAt) windowed.ReadAt(at, byte);
+    for (const std::uint64_t at : c.fetchesAt) windowed.View(at, 1);
     EXPECT_EQ(windowed.SizeUpTo(c.limit), c.expected) << c.fileSize << " " << c.limit;
     EXPECT_EQ(requests.sizes, c.sizes) << c.fileSize << " " << c.limit;
   }
 }
 
-// Whatever the fetch end, every read gets exactly the bytes the file holds there.
-TEST(WindowedFile, ReadsExactlyWhatTheFileHolds) {
+// Whatever the fetch end, every view shows exactly the bytes the file holds there.
+TEST(WindowedFile, ViewsExactlyWhatTheFileHolds) {
   std::string bytes(3000, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 256);
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
@@ -573,21 +572,19 @@ TEST(WindowedFile, ReadsExactlyWhatTheFileHolds) {
   for (const std::uint64_t fetchEnd : {UINT64_MAX, std::uint64_t{0}, std::uint64_t{1500}}) {
     MemoryFile inner(std::span(data, bytes.size()));
     WindowedFile windowed(inner, fetchEnd);
-    EXPECT_EQ(windowed.Size(), 3000u);
     // Offsets and lengths inside, across and past the window and the file's end, in an order
     // that moves the window forward and back.
-    const std::pair<std::uint64_t, std::size_t> reads[] = {
+    const std::pair<std::uint64_t, std::size_t> views[] = {
         {0, 10},     {10, 250},    {1000, 24}, {1014, 10},           {1020, 10}, {5, 1},
         {2990, 20},  {3000, 1},    {2999, 1},  {4000, 10},           {0, 2000},  {100, 1024},
         {100, 1025}, {2500, 1024}, {1, 0},     {UINT64_MAX - 5, 10},
     };
-    for (const auto& [offset, length] : reads) {
+    for (const auto& [offset, length] : views) {
       std::vector<std::uint8_t> expected(length, 0xAA);
-      std::vector<std::uint8_t> got(length, 0xAA);
-      const std::size_t expectedCount = plain.ReadAt(offset, expected);
-      EXPECT_EQ(windowed.ReadAt(offset, got), expectedCount)
+      expected.resize(plain.ReadAt(offset, expected));
+      const std::span<const std::uint8_t> got = windowed.View(offset, length);
+      EXPECT_EQ(std::vector<std::uint8_t>(got.begin(), got.end()), expected)
           << fetchEnd << ": " << offset << "+" << length;
-      EXPECT_EQ(got, expected) << fetchEnd << ": " << offset << "+" << length;
     }
   }
 }
