@@ -57,7 +57,7 @@ const std::vector<CorpusFile>& Corpus() {
   return files;
 }
 
-std::string OurTitle(const std::string& path, const tbp::FileOpener& open = tbp::OpenReadOnlyFile) {
+std::string OurTitle(const std::string& path, const tbp::FileOpener& open = {}) {
   tbp::TID3v2 tag;
   tag.ReadTag(path, open);
   return std::move(tag.Title);

@@ -34,6 +34,6 @@ int TagElementIndex(std::string_view element);
 // is a whole number with a playlist entry, and otherwise a file path.
 std::string GetTagElement(std::int32_t version, std::string_view element, std::string_view track,
                           const PlaylistFileNameLookup& getPlaylistFileName,
-                          const FileOpener& open = OpenReadOnlyFile);
+                          const FileOpener& open = {});
 
 }  // namespace tbp

@@ -60,10 +60,13 @@ std::string Field(const TV1Block& block, std::size_t offset, std::size_t width) 
 }  // namespace
 
 std::optional<TV1Block> ReadV1Block(std::string_view fileName, const FileOpener& open) {
-  const std::unique_ptr<IReadOnlyFile> file = open(fileName);
-  if (!file || file->Size() < kV1BlockSize) return std::nullopt;
-  TV1Block block;
-  if (file->ReadAt(file->Size() - kV1BlockSize, block) != kV1BlockSize) return std::nullopt;
+  std::optional<TV1Block> block;
+  ReadOpenedFile(fileName, open, [&block](IReadOnlyFile& file) {
+    if (file.Size() < kV1BlockSize) return false;
+    block.emplace();
+    if (file.ReadAt(file.Size() - kV1BlockSize, *block) != kV1BlockSize) block.reset();
+    return block.has_value();
+  });
   return block;
 }
 

@@ -20,8 +20,7 @@ extern const std::array<std::string_view, 148> GenreNames;
 
 // The file's last 128 bytes; none when the file cannot be opened or is shorter than 128 bytes,
 // or on a short read.
-std::optional<TV1Block> ReadV1Block(std::string_view fileName,
-                                    const FileOpener& open = OpenReadOnlyFile);
+std::optional<TV1Block> ReadV1Block(std::string_view fileName, const FileOpener& open = {});
 
 // 2 for the 1.1 layout (28-byte comment and a track byte), otherwise 1.
 std::uint8_t V1Revision(const TV1Block& block);
@@ -42,7 +41,7 @@ class TID3v1 {
 
   // Clears the object and reads the named file's tag. False only when the file cannot be read;
   // true with HasTag false for a readable file without a tag.
-  bool ReadTag(std::string_view fileName, const FileOpener& open = OpenReadOnlyFile);
+  bool ReadTag(std::string_view fileName, const FileOpener& open = {});
 
   // The name of GenreCode, or the empty text for 148 and above.
   std::string GenreName() const;

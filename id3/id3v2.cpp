@@ -106,10 +106,6 @@ void WalkV2Frames(WindowedFile& file, TagInfo& tag) {
   }
 }
 
-bool IsStoredFrame(std::string_view frameID) {
-  return SlotOf(frameID) < V2FrameIDs.size();
-}
-
 void StoreFrame(std::string_view frameID, std::string_view data, TagInfo& tag) {
   if (const std::size_t slot = SlotOf(frameID); slot < V2FrameIDs.size()) {
     tag.Frames[slot].Assign(data);
@@ -148,10 +144,12 @@ void TID3v2::Clear() {
 bool TID3v2::ReadTag(std::string_view fileName, const FileOpener& open) {
   Clear();
   // One opening serves the header and the frames; the file is closed on every return.
-  const std::unique_ptr<IReadOnlyFile> opened = open(fileName);
-  if (!opened) return false;
+  return ReadOpenedFile(fileName, open, [this](IReadOnlyFile& opened) { return ReadFrom(opened); });
+}
+
+bool TID3v2::ReadFrom(IReadOnlyFile& opened) {
   // The header, frame headers and short frame data lie close together: one window reads them.
-  WindowedFile file(*opened, kV2FirstReadSize);
+  WindowedFile file(opened, kV2FirstReadSize);
   TagInfo tag;
   if (!ReadV2Header(file, tag)) return false;
   if (std::string_view(tag.ID.data(), tag.ID.size()) != "ID3") return true;

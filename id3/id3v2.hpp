@@ -82,9 +82,6 @@ std::int32_t V2TagSize(const TagInfo& tag);
 // frames count is the caller's to judge: not when the file is shorter than the claim.
 void WalkV2Frames(WindowedFile& file, TagInfo& tag);
 
-// Whether frames with this ID are stored (it is one of V2FrameIDs).
-bool IsStoredFrame(std::string_view frameID);
-
 // Puts data into the slot of frameID when it is one of V2FrameIDs; other frames are dropped.
 void StoreFrame(std::string_view frameID, std::string_view data, TagInfo& tag);
 
@@ -122,7 +119,11 @@ class TID3v2 {
   // Clears the object and reads the named file's tag. False only when the file's first ten
   // bytes cannot be read. The file is opened once for the header and the frames, and most
   // files' tags take a single read.
-  bool ReadTag(std::string_view fileName, const FileOpener& open = OpenReadOnlyFile);
+  bool ReadTag(std::string_view fileName, const FileOpener& open = {});
+
+ private:
+  // ReadTag's work once the file is open.
+  bool ReadFrom(IReadOnlyFile& file);
 };
 
 }  // namespace tbp

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -26,13 +27,48 @@ class IReadOnlyFile {
   virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) = 0;
 };
 
-// Opens the named file, or returns nullptr when it cannot be opened (missing, not accessible,
-// empty name; in the DLL also anything but a file on a disk, such as a pipe or a device, whose
-// reads could wait for ever).
+// The platform's file (POSIX natively, Win32 in the DLL), opened in place, so a reader that
+// opens one file per call keeps it on its stack. A name that cannot be opened (missing, not
+// accessible, empty; in the DLL also anything but a file on a disk, such as a pipe or a device,
+// whose reads could wait for ever) leaves it closed.
+class ReadOnlyFile final : public IReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(std::string_view fileName);
+  ~ReadOnlyFile() override;
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  bool IsOpen() const { return handle_ != kClosed; }
+  std::uint64_t Size() override;
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override;
+
+ private:
+  void Close();
+
+  // The descriptor or handle; -1 is what both platforms' failed opens give.
+  static constexpr std::intptr_t kClosed = -1;
+  std::intptr_t handle_ = kClosed;
+  std::optional<std::uint64_t> size_;
+};
+
+// Opens the named file, or returns nullptr when it cannot be opened. Tests and fuzzers give the
+// readers their own; an empty opener stands for the platform's files, opened in place.
 using FileOpener = std::function<std::unique_ptr<IReadOnlyFile>(std::string_view fileName)>;
 
-// The platform's opener (POSIX natively, Win32 in the DLL).
+// The platform's files through the opener interface, for a caller that wraps them.
 std::unique_ptr<IReadOnlyFile> OpenReadOnlyFile(std::string_view fileName);
+
+// read(file) with the named file, opened by open or, when open is empty, by the platform in
+// place; false when the file cannot be opened. The file is closed when it returns.
+template <typename Read>
+bool ReadOpenedFile(std::string_view fileName, const FileOpener& open, Read&& read) {
+  if (!open) {
+    ReadOnlyFile file(fileName);
+    return file.IsOpen() && read(static_cast<IReadOnlyFile&>(file));
+  }
+  const std::unique_ptr<IReadOnlyFile> file = open(fileName);
+  return file && read(*file);
+}
 
 // Serves small views of a file from one window of up to kWindowSize bytes fetched from it, so a
 // run of nearby small views (a tag header, frame headers, short frame data) costs one read of the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "id3_test_files.hpp"
@@ -102,7 +103,14 @@ TEST(ID3v2, UnreadableFilesFail) {
   const TempFile empty("");
   const std::string missing = empty.Path() + ".missing";
   const std::string directory = std::filesystem::temp_directory_path().string();
-  for (const std::string& name : {eightBytes.Path(), empty.Path(), missing, directory, ""s}) {
+  // A name is taken whole: cut at a zero byte, or shortened, it would name a readable file.
+  const TempFile tagged(V2Tag(3, TextFrame("TIT2", "Cut")));
+  const std::string cutAtZero = tagged.Path() + "\0.mp3"s;
+  std::string tooLong;
+  while (tooLong.size() < PATH_MAX) tooLong += "/.";
+  tooLong += tagged.Path();
+  for (const std::string& name :
+       {eightBytes.Path(), empty.Path(), missing, directory, ""s, cutAtZero, tooLong}) {
     TID3v2 tag = Read(V2Tag(3, TextFrame("TIT2", "Earlier")));
     ASSERT_EQ(tag.Title, "Earlier");
     EXPECT_FALSE(tag.ReadTag(name)) << name;
