@@ -64,7 +64,7 @@ template <typename Read>
 bool ReadOpenedFile(std::string_view fileName, const FileOpener& open, Read&& read) {
   if (!open) {
     ReadOnlyFile file(fileName);
-    return file.IsOpen() && read(static_cast<IReadOnlyFile&>(file));
+    return file.IsOpen() && read(file);
   }
   const std::unique_ptr<IReadOnlyFile> file = open(fileName);
   return file && read(*file);
