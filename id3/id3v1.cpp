@@ -62,10 +62,13 @@ std::string Field(const TV1Block& block, std::size_t offset, std::size_t width) 
 std::optional<TV1Block> ReadV1Block(std::string_view fileName, const FileOpener& open) {
   std::optional<TV1Block> block;
   ReadOpenedFile(fileName, open, [&block](IReadOnlyFile& file) {
-    if (file.Size() < kV1BlockSize) return false;
-    block.emplace();
-    if (file.ReadAt(file.Size() - kV1BlockSize, *block) != kV1BlockSize) block.reset();
-    return block.has_value();
+    TV1Block read;
+    if (file.Size() < kV1BlockSize ||
+        file.ReadAt(file.Size() - kV1BlockSize, read) != kV1BlockSize) {
+      return false;
+    }
+    block = read;
+    return true;
   });
   return block;
 }
