@@ -20,9 +20,11 @@ struct TUnansweredPlayer {
 };
 
 // One macro call's link to the player. The window is looked up afresh for every routine and
-// every query. All queries of one link share one time budget, so a slow player costs a call
-// about a second at most; a player that does not answer within it counts as not running, for
-// this call and for the calls of the next seconds.
+// every query. The waits for the player's answers share one time budget per link, so a slow
+// player costs a call about a second at most; a player that does not answer within it counts as
+// not running, for this call and for the calls of the next seconds. Only the waits count: the
+// call's own work, such as reading a long playlist on a slow disk, takes nothing from the
+// player's time.
 class WinampLink {
  public:
   static constexpr std::uint32_t kCallBudgetMs = 1000;
@@ -48,7 +50,7 @@ class WinampLink {
   void Post(TWinampButton button);
 
   Shared<TUnansweredPlayer>& unanswered_;
-  std::uint32_t start_;
+  std::uint32_t waitedMs_ = 0;  // spent waiting for the player's answers
 };
 
 // Winamp's folder, ending in a backslash, from its uninstall entry; empty when not found.

@@ -127,8 +127,7 @@ std::optional<TFileIdentity> OrdinaryFileIdentity(const std::string& path) {
 
 }  // namespace
 
-WinampLink::WinampLink(Shared<TUnansweredPlayer>& unanswered)
-    : unanswered_(unanswered), start_(GetTickCount()) {}
+WinampLink::WinampLink(Shared<TUnansweredPlayer>& unanswered) : unanswered_(unanswered) {}
 
 std::uintptr_t WinampLink::FindWinampWindow() {
   const auto window = reinterpret_cast<std::uintptr_t>(FindWindowA(kWinampWindowClass, nullptr));
@@ -143,16 +142,20 @@ std::uintptr_t WinampLink::FindWinampWindow() {
 }
 
 // The reply to a query; 0 when there is no window or it did not answer within what is left of
-// the call's budget.
+// the call's budget. A player that spent the whole budget on earlier answers is not asked again.
 std::int32_t WinampLink::Query(std::int32_t code) {
   const std::uintptr_t window = FindWinampWindow();
   if (window == 0) return 0;
-  const std::uint32_t spent = GetTickCount() - start_;
-  const std::uint32_t left = spent < kCallBudgetMs ? kCallBudgetMs - spent : 0;
+  const std::uint32_t left = waitedMs_ < kCallBudgetMs ? kCallBudgetMs - waitedMs_ : 0;
   DWORD_PTR reply = 0;
-  if (left == 0 || SendMessageTimeoutA(AsWindow(window), WM_USER, 0, static_cast<LPARAM>(code),
-                                       SMTO_ABORTIFHUNG | SMTO_BLOCK, left, &reply) == 0) {
-    unanswered_.Store({window, GetTickCount()});
+  const std::uint32_t sent = GetTickCount();
+  const bool answered =
+      left > 0 && SendMessageTimeoutA(AsWindow(window), WM_USER, 0, static_cast<LPARAM>(code),
+                                      SMTO_ABORTIFHUNG | SMTO_BLOCK, left, &reply) != 0;
+  const std::uint32_t now = GetTickCount();
+  waitedMs_ += now - sent;
+  if (!answered) {
+    unanswered_.Store({window, now});
     return 0;
   }
   return static_cast<std::int32_t>(reply);

@@ -146,14 +146,17 @@ plugin_other="$work/other.TBP"
 # The broken plug-ins: the fault's name, and the failed point with its figure (its start, a
 # regular expression). The rows of the 32-bit build are those whose code differs by bitness: the
 # fault's exception code, the floating-point words, the pointer-sized error arguments.
+# Under qemu-user a 32-bit fault (an access violation, the stack's guard page) arrives as an
+# illegal instruction.
 access_violation='exception (0xC0000005 \(access violation\)|0xC000001D \(illegal instruction\))'
+stack_overflow='exception (0xC00000FD \(stack overflow\)|0xC000001D \(illegal instruction\))'
 broken_both=(
   "crashes|errors: %ECHO \(no parameters\): $access_violation left the call"
   "changes_control_word|x87 control word: %ECHO \(no parameters\): 0x027F went in, 0x037F came back"
   "unmasks_float|x87 control word: TBP_Initialize: 0x[0-9A-F]{4} went in, 0x0240 came back"
   "unmasks_float|MXCSR: TBP_Initialize: 0x[0-9A-F]{4} went in, 0x0000 came back"
   "error_address|errors: %ECHO \(no parameters\): the error message cannot be read at the address it gives"
-  "overflows_stack|errors: (%ECHO \(no parameters\): exception 0xC00000FD \(stack overflow\) left the call|the check.s process ended during %ECHO \(no parameters\): )"
+  "overflows_stack|errors: (%ECHO \(no parameters\): $stack_overflow left the call|the check.s process ended during %ECHO \(no parameters\): )"
 )
 broken_64=(
   "leaks_reference|references: %ECHO \(no parameters\): result provider 1 left, parameter provider 0 left"

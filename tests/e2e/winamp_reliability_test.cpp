@@ -567,42 +567,57 @@ class QueryTimeoutRecorder {
   static inline std::atomic<UINT> longest_ = 0;
 };
 
-// The player answers the position and the write requests within the call's budget (Wine shows
-// no pipe's attributes, so the plug-in asks for the playlist twice), then stops answering;
-// reading the playlist carries the call past its budget. No query then waits longer than the
-// budget (the status query, with no time left, is not sent): the call ends soon after the read,
-// never waiting on the player.
-TEST(WinampAnswer, BudgetSpentOnTheReadLeavesNoWaitForTheNextQuery) {
+// Reading the playlist takes longer than the call's budget for the player (Wine shows no pipe's
+// attributes, so the plug-in asks for the playlist twice; the pipe breaks after its bytes, and
+// the entry is read before it breaks). The read takes nothing from the player's time: a player
+// that answers is still running, and one that stops answering after the read is waited for no
+// longer than what is left of the budget. The call ends soon after the read either way.
+TEST(WinampAnswer, ASlowPlaylistReadTakesNothingFromThePlayersBudget) {
   constexpr DWORD kReadPauseMs = 1500;  // the read alone outlasts the 1 s budget
+  const struct {
+    const char* what;
+    std::vector<std::string> playerOptions;
+    std::string text;
+  } rows[] = {
+      {"a player that answers at once", {}, kPlaying + "Song"},
+      {"a player that answers the position and the write requests 200 ms late, then hangs",
+       {"--delay", "200", "--hang-after", "3"},
+       kNotRunning},
+  };
   const ScopedLanguage language;
   ScopedLanguage::Store("English");
-  TempFolder folder;
-  const std::string pipeFolder =
-      "\\\\.\\pipe\\tbp-e2e-budget-" + std::to_string(GetCurrentProcessId()) + "\\";
-  const BreakingPipe pipe(pipeFolder, "#EXTM3U\r\n#EXTINF:1,Song\r\nC:\\a.mp3\r\n", kReadPauseMs);
-  const ScopedUninstall uninstall(UninstallerIn(pipe.folder()));
-  FakeAmp player(folder.path(), {"--delay", "200", "--hang-after", "3", "--no-write", "--state",
-                                 "1", "--entry", "Song|C:\\a.mp3"});
-  // Shared with the call, which may outlive the test when it hangs; the library then stays.
-  const auto plugin = std::make_shared<PluginLibrary>(PluginPath());
-  const auto outcome = std::make_shared<TMacroOutcome>();
-  plugin->Initialize();
-  std::optional<QueryTimeoutRecorder> recorder(std::in_place,
-                                               GetModuleHandleA(PluginPath().c_str()));
-  const DWORD start = GetTickCount();
-  const bool ended =
-      AllFinishWithin(30000, {[plugin, outcome] { *outcome = plugin->Exec("WINAMP", {}); }});
-  const DWORD took = GetTickCount() - start;
-  ASSERT_TRUE(ended) << "the call still waits after 30 s";
-  recorder.reset();
-  EXPECT_LE(QueryTimeoutRecorder::Longest(), 1000u);
-  EXPECT_LT(took, 10000u);  // a guard against a wait that never ends, not a timing
-  EXPECT_TRUE(outcome->completed);
-  EXPECT_EQ(outcome->text, kNotRunning);
-  const std::vector<std::string> log =
-      SplitLines(ReadWholeFile(folder.File("fakeamp.log")).value_or(""));
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.front(), "WM_USER 0 125");
-  for (const std::string& line : log) EXPECT_EQ(line.substr(0, 12), "WM_USER 0 12") << line;
-  plugin->Finalize();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TempFolder folder;
+    const std::string pipeFolder =
+        "\\\\.\\pipe\\tbp-e2e-budget-" + std::to_string(GetCurrentProcessId()) + "\\";
+    const BreakingPipe pipe(pipeFolder, "#EXTM3U\r\n#EXTINF:1,Song\r\nC:\\a.mp3\r\n", kReadPauseMs);
+    const ScopedUninstall uninstall(UninstallerIn(pipe.folder()));
+    std::vector<std::string> options = row.playerOptions;
+    options.insert(options.end(), {"--no-write", "--state", "1", "--entry", "Song|C:\\a.mp3"});
+    FakeAmp player(folder.path(), options);
+    // Shared with the call, which may outlive the test when it hangs; the library then stays.
+    const auto plugin = std::make_shared<PluginLibrary>(PluginPath());
+    const auto outcome = std::make_shared<TMacroOutcome>();
+    plugin->Initialize();
+    std::optional<QueryTimeoutRecorder> recorder(std::in_place,
+                                                 GetModuleHandleA(PluginPath().c_str()));
+    const DWORD start = GetTickCount();
+    const bool ended =
+        AllFinishWithin(30000, {[plugin, outcome] { *outcome = plugin->Exec("WINAMP", {}); }});
+    const DWORD took = GetTickCount() - start;
+    ASSERT_TRUE(ended) << "the call still waits after 30 s";
+    recorder.reset();
+    EXPECT_LE(QueryTimeoutRecorder::Longest(), 1000u);
+    EXPECT_LT(took, 10000u);  // a guard against a wait that never ends, not a timing
+    EXPECT_TRUE(outcome->completed);
+    EXPECT_EQ(outcome->text, row.text);
+    const std::vector<std::string> log =
+        SplitLines(ReadWholeFile(folder.File("fakeamp.log")).value_or(""));
+    // The position first; after the read, the state is still asked.
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "WM_USER 0 125");
+    EXPECT_EQ(log.back(), "WM_USER 0 104");
+    plugin->Finalize();
+  }
 }
