@@ -23,6 +23,15 @@ work=${1:-$(mktemp -d /tmp/tbp-reproducible.XXXXXX)}
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 clone="$work/second build/a deeper/src"
+# The check's Wine prefixes are its own: their servers, which scripts/wine-run keeps running
+# between programs, are stopped when it ends.
+stop_wine() {
+  local prefix
+  for prefix in "$work/wineprefix" "$work/wineprefix64"; do
+    if [ -d "$prefix" ]; then WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true; fi
+  done
+}
+trap stop_wine EXIT
 
 release_in_clone() {
   if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
