@@ -118,8 +118,8 @@ FileCalls CountFileCalls(const std::vector<CorpusFile>& files) {
   recorded.assign(files.size(), {});
   for (std::size_t i = 0; i < files.size(); ++i) {
     const tbp::FileOpener open = [&](std::string_view name) -> std::unique_ptr<tbp::IReadOnlyFile> {
-      auto file = tbp::OpenReadOnlyFile(name);
-      if (!file) return nullptr;
+      auto file = std::make_unique<tbp::ReadOnlyFile>(name);
+      if (!file->IsOpen()) return nullptr;
       ++calls.files;
       return std::make_unique<CountedFile>(std::move(file), calls, recorded[i]);
     };

@@ -4,12 +4,6 @@
 
 namespace tbp {
 
-std::unique_ptr<IReadOnlyFile> OpenReadOnlyFile(std::string_view fileName) {
-  auto file = std::make_unique<ReadOnlyFile>(fileName);
-  if (!file->IsOpen()) return nullptr;
-  return file;
-}
-
 std::span<const std::uint8_t> WindowedFile::Fetch(std::uint64_t offset, std::size_t length) {
   // The window starts at the read and reaches the fetch end; a short fetch means the file ends
   // inside it.

@@ -55,9 +55,6 @@ class ReadOnlyFile final : public IReadOnlyFile {
 // readers their own; an empty opener stands for the platform's files, opened in place.
 using FileOpener = std::function<std::unique_ptr<IReadOnlyFile>(std::string_view fileName)>;
 
-// The platform's files through the opener interface, for a caller that wraps them.
-std::unique_ptr<IReadOnlyFile> OpenReadOnlyFile(std::string_view fileName);
-
 // read(file) with the named file, opened by open or, when open is empty, by the platform in
 // place; false when the file cannot be opened. The file is closed when it returns.
 template <typename Read>
