@@ -246,6 +246,10 @@ int main(int argc, char** argv) {
   if (ours > 0 && sameCalls > 0) {
     std::printf("same calls / TID3v2 = %s\n", tbp::bench::Ratio(sameCalls, ours).c_str());
   }
+  // What the calls the reader must make cost by themselves, before any of its own work.
+  if (sameCalls > 0 && floor > 0) {
+    std::printf("floor / same calls = %s\n", tbp::bench::Ratio(floor, sameCalls).c_str());
+  }
   if (ours > 0 && taglib > 0) {
     std::printf("TID3v2 / TagLib = %s\n", tbp::bench::Ratio(ours, taglib).c_str());
   }

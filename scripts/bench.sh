@@ -66,6 +66,8 @@ printf '| tags: TID3v2 title reads, time per file | %s files/s | open + 20-byte 
   "$(column "$out/id3" 1 '' 0)" "$(column "$out/id3" 2 '' 0)" "$(column "$out/id3" 0 '$2 / $1')"
 printf '| tags: the same, against the system calls it makes | %s files/s | the same reads and size queries %s files/s | %s | (reported) |\n' \
   "$(column "$out/id3" 1 '' 0)" "$(column "$out/id3" 4 '' 0)" "$(column "$out/id3" 0 '$4 / $1')"
+printf '| tags: the system calls alone, against the floor | %s files/s | open + 20-byte read + close %s files/s | %s | (reported) |\n' \
+  "$(column "$out/id3" 4 '' 0)" "$(column "$out/id3" 2 '' 0)" "$(column "$out/id3" 0 '$2 / $4')"
 printf '| tags: system calls per title | %s | open + read + close: 3 | - | (reported) |\n' \
   "$(column "$out/id3calls" 1)"
 printf '| tags: TID3v2 against TagLib, files/s | %s files/s | TagLib %s files/s | %s | (reported) |\n' \
