@@ -72,10 +72,28 @@ row() {
   row_want[n]=$1 row_stream[n]=$2 row_pattern[n]=$3 row_command[n]=$4
   wait_for_slot
   (
+    local began=$EPOCHREALTIME
     eval "$4" >"$work/row-$n.out" 2>"$work/row-$n.err"
     echo $? >"$work/row-$n.status"
+    echo "$began $EPOCHREALTIME" >"$work/row-$n.time"
   ) &
   row_pids+=($!)
+}
+# A row that ended wrongly with nothing on either stream told nothing of its cause (seen once:
+# exit 1 from a plain usage error, which the program cannot give). Shows how long it ran and
+# reruns it once with Wine's error messages on; the row still counts as failed.
+row_silent_failure() {
+  local n=$1 began ended
+  read -r began ended <"$work/row-$n.time"
+  echo "  nothing on either stream after $(awk -v a="$began" -v b="$ended" \
+    'BEGIN { printf "%.2f", b - a }') s; rerun with WINEDEBUG=err+all:" >&2
+  (
+    export WINEDEBUG=err+all
+    eval "${row_command[n]}"
+  ) >"$work/rerun.out" 2>"$work/rerun.err"
+  echo "  rerun: exit $?" >&2
+  head -n 20 "$work/rerun.out" | sed 's/^/  rerun out: /' >&2
+  head -n 40 "$work/rerun.err" | sed 's/^/  rerun err: /' >&2
 }
 rows_checked() {
   local n status
@@ -89,6 +107,7 @@ rows_checked() {
         "should match '${row_pattern[n]}'" >&2
       sed 's/^/  out: /' "$work/row-$n.out" >&2
       sed 's/^/  err: /' "$work/row-$n.err" >&2
+      [ -s "$work/row-$n.out" ] || [ -s "$work/row-$n.err" ] || row_silent_failure "$n"
       failures=$((failures + 1))
     fi
   done
