@@ -282,8 +282,10 @@ void WriteAfterZeros(const std::string& path, std::uint64_t zeros, const std::st
 }
 
 // A playlist that opens but fails while being read: a named pipe whose every reader gets
-// `bytes` (after `pauseMs`: a slow read), then a broken pipe. One instance always waits for the
-// next reader.
+// `bytes` (after `pauseMs`: a slow read), then a broken pipe. Each of a few threads keeps an
+// instance of its own listening and serves the reader that connects to it, so a reader that
+// only opens and closes the path (the plug-in's check of the playlist's attributes does) never
+// keeps the next reader out while it is served.
 class BreakingPipe {
  public:
   BreakingPipe(std::string folder, std::string bytes, DWORD pauseMs = 0)
@@ -291,59 +293,87 @@ class BreakingPipe {
         path_(folder_ + "Winamp.m3u"),
         bytes_(std::move(bytes)),
         pauseMs_(pauseMs) {
-    listening_ = NewInstance();
-    if (listening_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + path_);
-    thread_ = CreateThread(nullptr, 0, &BreakingPipe::Serve, this, 0, nullptr);
-    if (thread_ == nullptr) throw std::runtime_error("cannot start the pipe's thread");
+    // Every instance listens before the constructor returns: the path opens at once.
+    for (TServer& server : servers_) {
+      server = {this, tbp::UniqueHandle(NewInstance())};
+      if (!server.instance.IsValid()) throw std::runtime_error("cannot create " + path_);
+    }
+    for (std::size_t i = 0; i < kServers; ++i) {
+      threads_[i] = tbp::UniqueHandle(
+          CreateThread(nullptr, 0, &BreakingPipe::Serve, &servers_[i], 0, nullptr));
+      if (!threads_[i].IsValid()) {
+        Stop();
+        throw std::runtime_error("cannot start the pipe's threads");
+      }
+    }
   }
-  ~BreakingPipe() {
-    stopping_ = true;
-    // Wakes the thread, which waits for a reader.
-    const HANDLE reader =
-        CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
-    WaitForSingleObject(thread_, INFINITE);
-    CloseHandle(thread_);
-  }
+  ~BreakingPipe() { Stop(); }
   BreakingPipe(const BreakingPipe&) = delete;
   BreakingPipe& operator=(const BreakingPipe&) = delete;
 
   const std::string& folder() const { return folder_; }
 
  private:
+  static constexpr std::size_t kServers = 4;
+
+  // A thread's first instance, handed over to the thread when it starts.
+  struct TServer {
+    BreakingPipe* pipe = nullptr;
+    tbp::UniqueHandle instance;
+  };
+
   HANDLE NewInstance() const {
     return CreateNamedPipeA(path_.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT,
                             PIPE_UNLIMITED_INSTANCES, 64 * 1024, 0, 0, nullptr);
   }
 
-  static DWORD WINAPI Serve(void* self) {
-    static_cast<BreakingPipe*>(self)->ServeReaders();
+  static DWORD WINAPI Serve(void* server) {
+    auto* const self = static_cast<TServer*>(server);
+    self->pipe->ServeReaders(std::move(self->instance));
     return 0;
   }
 
-  void ServeReaders() {
-    for (;;) {
+  void ServeReaders(tbp::UniqueHandle instance) const {
+    while (instance.IsValid()) {
+      // Fails with ERROR_NO_DATA when the reader has already gone.
       const bool connected =
-          ConnectNamedPipe(listening_, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
-      if (stopping_) break;
-      const HANDLE next = NewInstance();
-      if (connected) {
+          ConnectNamedPipe(instance.Get(), nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+      if (connected && !stopping_) {
         if (pauseMs_ > 0) Sleep(pauseMs_);
         DWORD written = 0;
-        WriteFile(listening_, bytes_.data(), static_cast<DWORD>(bytes_.size()), &written, nullptr);
+        WriteFile(instance.Get(), bytes_.data(), static_cast<DWORD>(bytes_.size()), &written,
+                  nullptr);
       }
-      CloseHandle(listening_);  // the reader's next read fails
-      listening_ = next;
+      instance.Reset();  // the reader's next read fails
+      if (!stopping_) instance = tbp::UniqueHandle(NewInstance());
     }
-    CloseHandle(listening_);
+  }
+
+  // Wakes each thread that waits for a reader by connecting one, until every thread has ended;
+  // a thread that serves a reader ends after its pause.
+  void Stop() {
+    stopping_ = true;
+    std::vector<HANDLE> running;
+    for (const tbp::UniqueHandle& thread : threads_) {
+      if (thread.IsValid()) running.push_back(thread.Get());
+    }
+    const auto allEndedWithin = [&running](DWORD ms) {
+      return running.empty() || WaitForMultipleObjects(static_cast<DWORD>(running.size()),
+                                                       running.data(), TRUE, ms) != WAIT_TIMEOUT;
+    };
+    while (!allEndedWithin(0)) {
+      const tbp::UniqueHandle reader(
+          CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      allEndedWithin(20);
+    }
   }
 
   std::string folder_;
   std::string path_;
   std::string bytes_;
   DWORD pauseMs_;
-  HANDLE listening_ = INVALID_HANDLE_VALUE;
-  HANDLE thread_ = nullptr;
+  TServer servers_[kServers];
+  tbp::UniqueHandle threads_[kServers];
   std::atomic<bool> stopping_ = false;
 };
 
