@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Checks that the release package is the same bytes from any folder: makes it in one fresh clone
-# of the current commit, in a folder of another name and depth, built with a compiler cache of
-# its own (WORK_FOLDER/ccache), so that no object of this tree's can stand in for the clone's: the
-# first run compiles everything there, later runs reuse only what the clone's compiler made
-# from the same sources at the same path; then in this tree (an up-to-date tree builds nothing new). The ZIP
-# and every file in it must match, and the clone's package must be as a user should find it
-# (scripts/check-package.sh: only the ZIP and its .sha256 in the output folder, the sums, the
-# text files for Windows, the tools working from the unpacked ZIP). Prints the listing and the
-# SHA-256 sums. Uncommitted changes are not in the clone, so run it on a clean tree.
+# of the current commit, in a folder of another name and depth, built with the clone's own
+# compiler cache (its build/ccache), so that no object of this tree's can stand in for the
+# clone's, and checked to write nothing into ~/.cache; then in this tree (an up-to-date tree
+# builds nothing new). The ZIP and every file in it must match, and the clone's package must be
+# as a user should find it (scripts/check-package.sh: only the ZIP and its .sha256 in the output
+# folder, the sums, the text files for Windows, the tools working from the unpacked ZIP). Prints
+# the listing and the SHA-256 sums. Uncommitted changes are not in the clone, so run it on a
+# clean tree.
 #
 #   scripts/check-reproducible.sh [WORK_FOLDER]            both steps (default: a new folder in /tmp)
 #   scripts/check-reproducible.sh --clone WORK_FOLDER      the clone's release only
@@ -40,10 +40,21 @@ release_in_clone() {
   rm -rf "$work/second build" "$work/clone-dist"
   git clone --quiet --no-local "$root" "$clone"
   echo "== Release build in $clone (its own compiler cache)"
-  # The clone's pages come from a Wine prefix of its own.
-  (cd "$clone" && CCACHE_DIR="$work/ccache" TBP_WINEPREFIX="$work/wineprefix" \
+  # The clone compiles with the cache a user's clone gets, its own build/ccache. What the release
+  # would write into the user's ~/.cache goes into an empty folder instead, which must stay empty:
+  # the release writes only into build/ and its output folder. The clone's pages come from a Wine
+  # prefix of its own.
+  local cache_home="$work/cache-home" written
+  rm -rf "$cache_home" && mkdir -p "$cache_home"
+  (cd "$clone" && env -u CCACHE_DIR XDG_CACHE_HOME="$cache_home" TBP_WINEPREFIX="$work/wineprefix" \
     TBP_WINEPREFIX64="$work/wineprefix64" scripts/release.sh "$work/clone-dist" >/dev/null)
-  rm -rf "$work/second build"
+  written=$(cd "$cache_home" && find . -mindepth 1 -maxdepth 3)
+  if [ -n "$written" ] || [ ! -d "$clone/build/ccache" ]; then
+    echo "check-reproducible: the release wrote outside build/ and its output folder" \
+      "(into ~/.cache:${written:+ }${written:-its compiler cache})" >&2
+    exit 1
+  fi
+  rm -rf "$work/second build" "$cache_home"
 }
 
 sums() {  # the SHA-256 of the ZIP, then of every file in it
