@@ -125,6 +125,9 @@ std::vector<std::string> CallRecord(const TCallSeen& call) {
           std::to_string(call.argumentCount),
           call.message ? "1" : "0",
           call.message.value_or(""),
+          call.messageInStack ? "1" : "0",
+          call.messageLater ? "1" : "0",
+          call.messageLater.value_or(""),
           std::to_string(call.resultReferences),
           std::to_string(call.paramReferences)};
 }
@@ -151,6 +154,10 @@ std::optional<TCallSeen> ReadCallRecord(const std::vector<std::string>& fields) 
   const bool hasMessage = reader.Flag();
   std::string message = reader.Text();
   if (hasMessage) call.message = std::move(message);
+  call.messageInStack = reader.Flag();
+  const bool hasLater = reader.Flag();
+  std::string later = reader.Text();
+  if (hasLater) call.messageLater = std::move(later);
   call.resultReferences = reader.Get<int>();
   call.paramReferences = reader.Get<int>();
   if (!reader.ok()) return std::nullopt;

@@ -8,12 +8,16 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/structured_exception.hpp"
@@ -176,12 +180,68 @@ std::optional<std::string> ReadableBytes(std::uintptr_t address, std::uintptr_t 
   return std::string(reinterpret_cast<const char*>(address), length);
 }
 
+// This thread's NT_TIB, which every Windows has at the start of the TEB, read through its
+// Self field (NtCurrentTeb() as MinGW inlines it trips GCC's array-bounds warning).
+const NT_TIB* ThisThreadsTib() {
+  const NT_TIB* self = nullptr;
+#if defined(__x86_64__)
+  asm("movq %%gs:%c1, %0" : "=r"(self) : "i"(offsetof(NT_TIB, Self)));
+#else
+  asm("movl %%fs:%c1, %0" : "=r"(self) : "i"(offsetof(NT_TIB, Self)));
+#endif
+  return self;
+}
+
+// Whether any of the bytes lies in this thread's stack: from the bottom of its reservation
+// (below the pages committed so far, NT_TIB's StackLimit) to StackBase.
+bool InThisThreadsStack(std::uintptr_t address, std::uintptr_t length) {
+  const NT_TIB* tib = ThisThreadsTib();
+  auto low = reinterpret_cast<std::uintptr_t>(tib->StackLimit);
+  const auto high = reinterpret_cast<std::uintptr_t>(tib->StackBase);
+  MEMORY_BASIC_INFORMATION region = {};
+  if (VirtualQuery(tib->StackLimit, &region, sizeof region) != 0) {
+    low = std::min(low, reinterpret_cast<std::uintptr_t>(region.AllocationBase));
+  }
+  return address < high && address + std::max<std::uintptr_t>(length, 1) > low;
+}
+
+// What a host's thread does after an error before it calls into the plug-in again: its stack
+// used deeply, and heap blocks (of the message's size among others) taken, written and freed,
+// from the process heap and from the C runtime's.
+__attribute__((noinline)) void UseStack() {
+  char frame[64 * 1024];
+  std::memset(frame, 0x5A, sizeof frame);
+  asm volatile("" : : "r"(frame) : "memory");  // the writes stay
+}
+
+void UseHeap(std::size_t messageLength) {
+  constexpr int kEach = 8;
+  const std::size_t sizes[] = {messageLength, messageLength + 1, 16, 32, 64, 128, 256, 1024};
+  std::vector<std::pair<void*, void*>> blocks;  // process heap, C runtime
+  blocks.reserve(std::size(sizes) * kEach);
+  for (const std::size_t size : sizes) {
+    const std::size_t bytes = std::max<std::size_t>(size, 1);
+    for (int i = 0; i < kEach; ++i) {
+      void* fromHeap = HeapAlloc(GetProcessHeap(), 0, bytes);
+      void* fromRuntime = std::malloc(bytes);
+      if (fromHeap != nullptr) std::memset(fromHeap, 0xA5, bytes);
+      if (fromRuntime != nullptr) std::memset(fromRuntime, 0xA5, bytes);
+      blocks.emplace_back(fromHeap, fromRuntime);
+    }
+  }
+  for (auto& [fromHeap, fromRuntime] : blocks) {
+    if (fromHeap != nullptr) HeapFree(GetProcessHeap(), 0, fromHeap);
+    std::free(fromRuntime);
+  }
+}
+
 // ---- One macro call on a thread of its own --------------------------------------------------
 
 struct TCallJob {
   TBP_ExecMacroFunction exec = nullptr;
   std::string name;  // ANSI
   std::vector<std::string> params;
+  bool nullProvider = false;  // hand over no parameter provider
   THostFloatWords words{};
   TCallSeen seen;
   TFullState before, after;
@@ -200,8 +260,8 @@ DWORD WINAPI CallThread(void* context) {
   job.before = CaptureState();
   QueryPerformanceCounter(&start);
   const std::optional<TStructuredException> caught = CatchStructuredException([&] {
-    returned =
-        job.exec(job.name.data(), static_cast<std::int32_t>(job.name.size()), &result, &params);
+    returned = job.exec(job.name.data(), static_cast<std::int32_t>(job.name.size()), &result,
+                        job.nullProvider ? nullptr : &params);
   });
   job.after = CaptureState();
   QueryPerformanceCounter(&end);
@@ -221,10 +281,16 @@ DWORD WINAPI CallThread(void* context) {
     seen.flags = caught->flags;
     seen.argumentCount = caught->argumentCount;
     if (caught->code == kHostErrorCode && caught->argumentCount == kHostErrorArgumentCount) {
-      // Read before this thread calls into the plug-in again, as the contract allows.
-      if (const auto bytes = ReadableBytes(caught->arguments[kHostErrorTextAddress],
-                                           caught->arguments[kHostErrorTextLength])) {
+      // Read before this thread calls into the plug-in again, as the contract allows, and
+      // again once the thread has gone on as a host's does: the text must have lasted.
+      const std::uintptr_t address = caught->arguments[kHostErrorTextAddress];
+      const std::uintptr_t length = caught->arguments[kHostErrorTextLength];
+      if (const auto bytes = ReadableBytes(address, length)) {
         seen.message = Utf8(*bytes);
+        seen.messageInStack = InThisThreadsStack(address, length);
+        UseStack();
+        UseHeap(length);
+        if (const auto later = ReadableBytes(address, length)) seen.messageLater = Utf8(*later);
       }
     }
   }
@@ -240,6 +306,7 @@ void RunCall(TBP_ExecMacroFunction exec, const std::string& name, const TParamSe
   job->exec = exec;
   job->name = name;
   job->params = set.params;
+  job->nullProvider = set.nullProvider;
   job->words = words;
   job->seen.macro = Utf8(name);
   job->seen.paramLabel = set.label;
@@ -312,12 +379,13 @@ std::string BufferStep(const char* exportName, TPluginExports::Copy copy) {
   return text;
 }
 
-// TBP_Initialize, then the two answers without arguments. Whether TBP_Initialize ran.
-bool StartStep(const TPluginExports& exports) {
+// TBP_Initialize, then the two answers without arguments. Why TBP_Finalize is not to be
+// called (TBP_Initialize missing or raised), or empty: it returned.
+std::string StartStep(const TPluginExports& exports) {
   if (exports.initialize == nullptr || exports.getStatus == nullptr ||
       exports.needConfig == nullptr) {
     Send({"skip", "start", "TBP_Initialize, TBP_GetStatus or TBP_NeedConfig is missing"});
-    return false;
+    return "TBP_Initialize did not run";
   }
   std::int32_t status = 0, needConfig = 0;
   const struct {
@@ -334,11 +402,13 @@ bool StartStep(const TPluginExports& exports) {
     Done();
     if (raised) {
       Raised("start", c.what, *raised);
-      return std::string(c.what) != "TBP_Initialize";
+      return std::string(c.what) == "TBP_Initialize"
+                 ? "not called, as TBP_Initialize raised an exception"
+                 : "";
     }
   }
   Send({"start", std::to_string(status), std::to_string(needConfig)});
-  return true;
+  return {};
 }
 
 void CallsStep(const TPluginExports& exports, const std::vector<std::string>& macros) {
@@ -396,9 +466,10 @@ bool LoadCallUnload(const std::string& path, const std::string& macro) {
   const TPluginExports exports = BindExports(module);
   bool went =
       exports.initialize != nullptr && exports.finalize != nullptr && exports.execMacro != nullptr;
+  // As in the check's first run: no TBP_Finalize after a TBP_Initialize that raised.
+  if (went) went = !Observed("TBP_Initialize", [&] { exports.initialize(); });
   if (went) {
-    went = !Observed("TBP_Initialize", [&] { exports.initialize(); });
-    went = PlainCall(exports, macro, "%" + Utf8(macro) + " (no parameters)") && went;
+    went = PlainCall(exports, macro, "%" + Utf8(macro) + " (no parameters)");
     went = !Observed("TBP_Finalize", [&] { exports.finalize(); }) && went;
   }
   Observed("unloading the plug-in", [&] { FreeLibrary(module); });
@@ -406,8 +477,8 @@ bool LoadCallUnload(const std::string& path, const std::string& macro) {
 }
 
 void LoadUnloadStep(const std::string& path, const std::string& macro) {
-  constexpr int kWarmUp = 5;  // the first loads bring in system libraries for good
-  int failed = 0;
+  constexpr int kWarmUp = kLoadWarmUpCycles;  // the first loads bring in system libraries for good
+  int failed = 0;                             // over every cycle, the warm-up too
   TProcessUse before;
   for (int i = 0; i < kWarmUp + kLoadCycles; ++i) {
     if (i == kWarmUp) before = CurrentProcessUse();
@@ -465,7 +536,7 @@ void RunSteps(const std::string& path) {
   std::vector<std::string> macros;
   if (!list.empty()) CheckMacroList(list, macros);
 
-  const bool started = StartStep(exports);
+  const std::string noStop = StartStep(exports);
   CallsStep(exports, macros);
   const bool canCall = exports.execMacro != nullptr && !macros.empty();
   if (canCall) {
@@ -473,8 +544,8 @@ void RunSteps(const std::string& path) {
   } else {
     Send({"skip", "memory-per-call", "needs TBP_ExecMacro and a macro"});
   }
-  if (!started) {
-    Send({"skip", "stop", "TBP_Initialize did not run"});
+  if (!noStop.empty()) {
+    Send({"skip", "stop", noStop});
   } else if (exports.finalize == nullptr) {
     Send({"skip", "stop", "TBP_Finalize is missing"});
   } else {

@@ -206,6 +206,7 @@ const std::vector<TParamSet>& CallParamSets() {
         {"paths", {"..\\..\\..\\..", "C:\\nowhere\\a.mp3", "\\\\?\\C:\\"}},
         {"control bytes", {"\x01\x1F\x7F\xFF", "%", "%RAM"}},
         {"64 parameters", std::vector<std::string>(64, "1")},
+        {"null parameter provider", {}, true},
     };
     return s;
   }();
@@ -370,7 +371,7 @@ TCheckPoint JudgeTime(const TCallTally& tally, double boundSeconds) {
 }
 
 // Every exception that left a call is the error exception, non-continuable, with a readable
-// message.
+// message that lasts: not in the calling thread's stack, the same after the thread ran on.
 TCheckPoint JudgeErrors(const std::vector<TCallSeen>& calls, const TCallTally& tally) {
   std::string example;
   for (const TCallSeen& call : calls) {
@@ -384,7 +385,9 @@ TCheckPoint JudgeErrors(const std::vector<TCallSeen>& calls, const TCallTally& t
                        ? "no call raised an error"
                        : std::to_string(tally.raisedErrors) + " of " + CallCount(tally) +
                              " raised the error exception " + Hex(kHostErrorCode, 8) +
-                             ", each non-continuable with a readable message" + example,
+                             ", each non-continuable, its message readable, outside the "
+                             "calling thread's stack and the same after the thread ran on" +
+                             example,
                    [](const TCallSeen& call) -> std::string {
                      if (!call.raised) return {};
                      if (call.code != kHostErrorCode)
@@ -398,6 +401,12 @@ TCheckPoint JudgeErrors(const std::vector<TCallSeen>& calls, const TCallTally& t
                      if (!call.message)
                        return "the error message cannot be read at the address it gives";
                      if (call.message->empty()) return "the error message is empty";
+                     if (call.messageInStack)
+                       return "the error message lies in the calling thread's stack";
+                     if (!call.messageLater)
+                       return "the error message cannot be read after the thread ran on";
+                     if (*call.messageLater != *call.message)
+                       return "the error message changed after the thread ran on";
                      return {};
                    });
 }
@@ -423,7 +432,8 @@ TCheckPoint JudgeLoadUnload(const TProcessUse& before, const TProcessUse& after,
                              " -> " + std::to_string(after.handles) + ", " + memory;
   if (failedCycles > 0) {
     return Fail("load-unload", "load and unload",
-                std::to_string(failedCycles) + " cycles failed to load or raised; " + figure);
+                std::to_string(failedCycles) + " of " + std::to_string(cycles + kLoadWarmUpCycles) +
+                    " cycles failed to load or raised; " + figure);
   }
   const bool handlesGrew = after.handles > before.handles + kHandleGrowthBound;
   const bool memoryGrew = after.privateBytes > before.privateBytes + kMemoryGrowthBound;

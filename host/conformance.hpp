@@ -49,10 +49,12 @@ TCheckPoint CheckMacroList(std::string_view list, std::vector<std::string>& name
 
 // ---- Macro calls ----------------------------------------------------------------------------
 
-// Parameter sets every listed macro is called with: none, then hostile ones.
+// Parameter sets every listed macro is called with: none, then hostile ones, and last no
+// parameter provider at all (the host contract allows a null one).
 struct TParamSet {
   std::string label;
   std::vector<std::string> params;
+  bool nullProvider = false;
 };
 const std::vector<TParamSet>& CallParamSets();
 
@@ -98,6 +100,11 @@ struct TCallSeen {
   std::uint32_t flags = 0;
   std::uint32_t argumentCount = 0;
   std::optional<std::string> message;  // UTF-8, when its address and length could be read
+  // Where the message lies and whether it lasts: the contract keeps it readable until the
+  // thread calls into the plug-in again. Read again after the thread has used its stack and
+  // the heap (UTF-8; none when it could not be read then).
+  bool messageInStack = false;  // within the calling thread's stack
+  std::optional<std::string> messageLater;
   // AddRef minus Release on each provider after the call.
   int resultReferences = 0;
   int paramReferences = 0;
@@ -124,10 +131,12 @@ std::string ExceptionText(std::uint32_t code);
 
 // ---- Loading and unloading ------------------------------------------------------------------
 
-inline constexpr int kLoadCycles = 100;
+inline constexpr int kLoadCycles = 100;  // measured, after the warm-up cycles
+inline constexpr int kLoadWarmUpCycles = 5;
 inline constexpr std::uint64_t kHandleGrowthBound = 10;
 inline constexpr std::uint64_t kMemoryGrowthBound = 2 * 1024 * 1024;
 
+// `failedCycles` counts the warm-up cycles too.
 TCheckPoint JudgeLoadUnload(const TProcessUse& before, const TProcessUse& after, int cycles,
                             int failedCycles);
 

@@ -169,6 +169,12 @@ plugin_other="$work/other.TBP"
 # illegal instruction.
 access_violation='exception (0xC0000005 \(access violation\)|0xC000001D \(illegal instruction\))'
 stack_overflow='exception (0xC00000FD \(stack overflow\)|0xC000001D \(illegal instruction\))'
+# The same breach in each of ECHO's 11 calls: the first three named, the rest counted.
+each_echo() {
+  local set
+  for set in 'no parameters' 'empty texts' 'not numbers'; do printf '%%ECHO \\(%s\\): %s; ' "$set" "$1"; done
+  printf 'and 8 more'
+}
 broken_both=(
   "crashes|errors: %ECHO \(no parameters\): $access_violation left the call"
   "changes_control_word|x87 control word: %ECHO \(no parameters\): 0x027F went in, 0x037F came back"
@@ -176,6 +182,13 @@ broken_both=(
   "unmasks_float|MXCSR: TBP_Initialize: 0x[0-9A-F]{4} went in, 0x0000 came back"
   "error_address|errors: %ECHO \(no parameters\): the error message cannot be read at the address it gives"
   "overflows_stack|errors: (%ECHO \(no parameters\): $stack_overflow left the call|the check.s process ended during %ECHO \(no parameters\): )"
+  "error_in_stack|errors: $(each_echo "the error message lies in the calling thread's stack")$"
+  "error_freed|errors: $(each_echo 'the error message changed after the thread ran on')$"
+  "null_params|errors: %ECHO \(null parameter provider\): $access_violation left the call$"
+  "changes_priority|thread priority: TBP_GetName: thread priority 0 went in, -2 came back \(7 calls\)$"
+  "initialize_raises|start: exception 0xE0544250 left the plug-in in TBP_Initialize$"
+  "initialize_raises|load and unload: 105 of 105 cycles failed to load or raised; 100 cycles of "
+  "status_raises|start: exception 0xE0544250 left the plug-in in TBP_GetStatus$"
 )
 broken_64=(
   "leaks_reference|references: %ECHO \(no parameters\): result provider 1 left, parameter provider 0 left"
@@ -185,7 +198,7 @@ broken_64=(
   "exits_thread|results: %ECHO \(no parameters\): its thread ended inside the plug-in \(exit code 0\) instead of returning"
   "finalize_hangs|stop: TBP_Finalize did not return within 10 s; the check stopped there$"
   "leaks_memory|memory per call: memory grew: 100 calls of %ECHO \(no parameters\): .*, about 1[5-7][0-9]{3} bytes a call"
-  "changes_process_state|process state: TBP_Initialize: current directory '.*' went in, 'C:\\\\' came back, error mode 0x8003 went in, 0x0000 came back"
+  "changes_process_state|process state: TBP_Initialize: current directory '[^']+' went in, 'C:\\\\' came back, error mode 0x8003 went in, 0x0000 came back \(106 calls\)$"
   "faults_later|[a-z0-9 ]+: the check.s process ended .*: $access_violation$"
   "error_arguments|errors: %ECHO \(no parameters\): the error exception has 15 arguments, not 2"
 )
@@ -438,7 +451,7 @@ row 0 out '^PASS load and unload: '                 'replay plugin'
 row 0 out '^PASS exports: all ten, at their ordinals 1 to 10$' 'replay plugin || true'
 row 0 out '^PASS buffer TBP_GetMacroList: 127 bytes;' 'replay plugin || true'
 row 0 out '^PASS macro list: 15 names, 127 bytes, separated by LF CR$' 'replay plugin || true'
-row 0 out '^PASS errors: [0-9]+ of 150 calls raised the error exception 0xE0544250' 'replay plugin || true'
+row 0 out '^PASS errors: [0-9]+ of 165 calls raised the error exception 0xE0544250' 'replay plugin || true'
 row 0 out '^PASS memory per call: 100 calls of %WINAMP \(no parameters\)' 'replay plugin || true'
 row 0 out '^PASS process state: '                   'replay plugin || true'
 row 0 out '^PASS MXCSR: '                           'replay plugin || true'
@@ -450,6 +463,9 @@ for entry in "${broken[@]}"; do
   row 1 out "^FAIL ${entry#*|}"                     "replay $name"
   row 1 out '^check FAILED: [0-9]+ of 20 points passed' "replay $name"
 done
+# TBP_Finalize follows a TBP_Initialize that returned, whatever came after it.
+row 1 out '^SKIP stop: not called, as TBP_Initialize raised an exception$' 'replay initialize_raises'
+row 1 out '^PASS stop: TBP_Finalize returned$'      'replay status_raises'
 if [ "$bits" = 64 ]; then
   row 1 out '^FAIL references: %ECHO \(no parameters\): result provider 1 left, parameter provider 1 left' 'replay crashes'
   row 1 out '^FAIL exports: TBP_GetInfo missing; TBP_Setup missing; TBP_NeedConfig not at ordinal 8 \(no export there\)$' 'replay exports'

@@ -108,11 +108,15 @@ TEST(CheckProtocol, RecordsRoundTripWithAnyBytes) {
   call.flags = 1;
   call.argumentCount = 2;
   call.message = "'x' is not\ta valid integer value";
+  call.messageInStack = true;
+  call.messageLater = "changed";
   call.resultReferences = -1;
   call.seconds = 0.25;
   const auto read = ReadCallRecord(DecodeRecord(Line(CallRecord(call))));
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(read->message, call.message);
+  EXPECT_TRUE(read->messageInStack);
+  EXPECT_EQ(read->messageLater, call.messageLater);
   EXPECT_EQ(read->code, call.code);
   EXPECT_EQ(read->resultReferences, -1);
   EXPECT_DOUBLE_EQ(read->seconds, 0.25);

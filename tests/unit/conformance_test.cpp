@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/tbp_interface.hpp"
@@ -169,7 +170,7 @@ TCallSeen ErrorCall() {
   call.code = tbp::kHostErrorCode;
   call.flags = 1;
   call.argumentCount = 2;
-  call.message = "'x' is not a valid integer value";
+  call.message = call.messageLater = "'x' is not a valid integer value";
   return call;
 }
 
@@ -253,6 +254,26 @@ TEST(ConformanceCalls, EachBreachFailsItsPointNamingTheCall) {
        },
        "errors",
        "%LYRIC (no parameters): the error message cannot be read at the address it gives"},
+      // The message must last until the thread calls into the plug-in again.
+      {"message in the calling thread's stack",
+       [](TCallSeen& c) {
+         c = ErrorCall();
+         c.messageInStack = true;
+       },
+       "errors", "%LYRIC (no parameters): the error message lies in the calling thread's stack"},
+      {"message changed later",
+       [](TCallSeen& c) {
+         c = ErrorCall();
+         c.messageLater = "'x' is not a valid integer valu\xA5";
+       },
+       "errors", "%LYRIC (no parameters): the error message changed after the thread ran on"},
+      {"message unreadable later",
+       [](TCallSeen& c) {
+         c = ErrorCall();
+         c.messageLater.reset();
+       },
+       "errors",
+       "%LYRIC (no parameters): the error message cannot be read after the thread ran on"},
       {"hung",
        [](TCallSeen& c) {
          c.returned = false;
@@ -288,6 +309,16 @@ TEST(ConformanceCalls, WithoutAReturnedCallOnlyTheTimeBoundIsJudged) {
   }
 }
 
+TEST(ConformanceCalls, EveryMacroIsCalledOnceMoreWithoutAParameterProviderLast) {
+  const std::vector<TParamSet>& sets = CallParamSets();
+  ASSERT_FALSE(sets.empty());
+  EXPECT_TRUE(sets.back().nullProvider);
+  EXPECT_EQ(sets.back().label, "null parameter provider");
+  EXPECT_EQ(
+      std::count_if(sets.begin(), sets.end(), [](const TParamSet& s) { return s.nullProvider; }),
+      1);
+}
+
 TEST(ConformanceCalls, ManyBreachesShowTheFirstFewAndACount) {
   std::vector<TCallSeen> calls(5, GoodCall());
   for (TCallSeen& call : calls) call.resultReferences = 1;
@@ -311,7 +342,7 @@ TEST(ConformanceLoadUnload, GrowthWithinTheBoundsPasses) {
       {{130, 10 * 1024 * 1024}, 0, TVerdict::Fail, "handles grew: "},
       {{30, 20 * 1024 * 1024}, 0, TVerdict::Fail, "memory grew: "},
       {{130, 20 * 1024 * 1024}, 0, TVerdict::Fail, "handles and memory grew: "},
-      {{30, 10 * 1024 * 1024}, 3, TVerdict::Fail, "3 cycles failed"},
+      {{30, 10 * 1024 * 1024}, 3, TVerdict::Fail, "3 of 105 cycles failed to load or raised; "},
   };
   for (const auto& c : cases) {
     const TCheckPoint point = JudgeLoadUnload(before, c.after, kLoadCycles, c.failedCycles);

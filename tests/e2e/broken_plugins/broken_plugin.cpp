@@ -16,6 +16,12 @@
 //   BROKEN_ERROR_ADDRESS          ECHO's error message lies at the top of memory, 512 bytes
 //   BROKEN_OVERFLOWS_STACK        ECHO recurses until the stack overflows
 //   BROKEN_UNMASKS_FLOAT          TBP_Initialize unmasks every floating-point exception
+//   BROKEN_ERROR_IN_STACK         ECHO's error message lies in a local buffer of its frame
+//   BROKEN_ERROR_FREED            ECHO's error message lies in a heap block freed before raising
+//   BROKEN_NULL_PARAMS            ECHO uses the parameter provider without checking for null
+//   BROKEN_CHANGES_PRIORITY       TBP_GetName lowers the thread's priority
+//   BROKEN_INITIALIZE_RAISES      TBP_Initialize raises the error exception
+//   BROKEN_STATUS_RAISES          TBP_GetStatus raises the error exception
 // The fault of a missing export is in its .def file.
 // It uses no C++ library and no exceptions, so that the runtime adds no work of its own to a
 // load: what the check finds is the fault built in.
@@ -70,11 +76,25 @@ int Deeper(int depth) {
 const char kMessage[] = "broken error";
 #endif
 
+#if defined(BROKEN_INITIALIZE_RAISES) || defined(BROKEN_STATUS_RAISES) || \
+    defined(BROKEN_ERROR_IN_STACK) || defined(BROKEN_ERROR_FREED)
+const char kBrokenError[] = "broken error, kept where it does not last";
+
+// The error exception, its message at `text`.
+void RaiseError(const char* text, std::size_t length) {
+  const ULONG_PTR arguments[2] = {reinterpret_cast<ULONG_PTR>(text), length};
+  RaiseException(tbp::kHostErrorCode, EXCEPTION_NONCONTINUABLE, 2, arguments);
+}
+#endif
+
 }  // namespace
 
 extern "C" {
 
 void TBP_STDCALL TBP_Initialize() {
+#if defined(BROKEN_INITIALIZE_RAISES)
+  RaiseError(kBrokenError, sizeof kBrokenError - 1);
+#endif
 #if defined(BROKEN_CHANGES_PROCESS_STATE)
   SetCurrentDirectoryA("C:\\");
   SetErrorMode(0);
@@ -95,6 +115,9 @@ void TBP_STDCALL TBP_Finalize() {
 #endif
 }
 std::int32_t TBP_STDCALL TBP_GetStatus() {
+#if defined(BROKEN_STATUS_RAISES)
+  RaiseError(kBrokenError, sizeof kBrokenError - 1);
+#endif
   return 0;
 }
 std::int32_t TBP_STDCALL TBP_NeedConfig() {
@@ -104,6 +127,9 @@ std::int32_t TBP_STDCALL TBP_Setup() {
   return 0;
 }
 std::int32_t TBP_STDCALL TBP_GetName(char* buffer, std::int32_t size) {
+#if defined(BROKEN_CHANGES_PRIORITY)
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
+#endif
   return Copy("Broken plug-in", buffer, size);
 }
 std::int32_t TBP_STDCALL TBP_GetVersion(char* buffer, std::int32_t size) {
@@ -118,10 +144,16 @@ std::int32_t TBP_STDCALL TBP_GetInfo(char* buffer, std::int32_t size) {
 
 std::int32_t TBP_STDCALL TBP_ExecMacro(const char*, std::int32_t, tbp::ITBPDataProvider* result,
                                        tbp::ITBPDataProvider* params) {
+  // A host may hand over no parameter provider: then there are no parameters.
+#if defined(BROKEN_NULL_PARAMS)
+  const bool hasParams = true;
+#else
+  const bool hasParams = params != nullptr;
+#endif
   result->AddRef();
-  params->AddRef();
+  if (hasParams) params->AddRef();
   char text[kParamBytes];
-  const std::int32_t length = FirstParam(params, text);
+  const std::int32_t length = hasParams ? FirstParam(params, text) : 0;
 #if defined(BROKEN_CHANGES_CONTROL_WORD)
   const std::uint16_t extended = 0x037F;
   asm volatile("fldcw %0" : : "m"(extended));
@@ -152,19 +184,34 @@ std::int32_t TBP_STDCALL TBP_ExecMacro(const char*, std::int32_t, tbp::ITBPDataP
 #if defined(BROKEN_ERROR_ARGUMENTS)
   ULONG_PTR arguments[EXCEPTION_MAXIMUM_PARAMETERS] = {reinterpret_cast<ULONG_PTR>(kMessage),
                                                        sizeof kMessage - 1};
-  params->Release();
+  if (hasParams) params->Release();
   result->Release();
   RaiseException(tbp::kHostErrorCode, EXCEPTION_NONCONTINUABLE, EXCEPTION_MAXIMUM_PARAMETERS,
                  arguments);
 #endif
 #if defined(BROKEN_ERROR_ADDRESS)
   const ULONG_PTR arguments[2] = {~static_cast<ULONG_PTR>(0) - 255, 512};
-  params->Release();
+  if (hasParams) params->Release();
   result->Release();
   RaiseException(tbp::kHostErrorCode, EXCEPTION_NONCONTINUABLE, 2, arguments);
 #endif
+#if defined(BROKEN_ERROR_IN_STACK)
+  char message[sizeof kBrokenError];
+  std::memcpy(message, kBrokenError, sizeof kBrokenError);
+  if (hasParams) params->Release();
+  result->Release();
+  RaiseError(message, sizeof message - 1);
+#endif
+#if defined(BROKEN_ERROR_FREED)
+  auto* block = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, sizeof kBrokenError));
+  std::memcpy(block, kBrokenError, sizeof kBrokenError);
+  HeapFree(GetProcessHeap(), 0, block);
+  if (hasParams) params->Release();
+  result->Release();
+  RaiseError(block, sizeof kBrokenError - 1);
+#endif
   result->SetText(tbp::MacroResultCode, text, length);
-  params->Release();
+  if (hasParams) params->Release();
 #if !defined(BROKEN_LEAKS_REFERENCE)
   result->Release();
 #endif
