@@ -70,13 +70,13 @@ TEST(HostLastError, EveryEntryPointLeavesTheHostsLastError) {
       return GetLastError();
     };
   };
-  const auto copy = [](tbp::host::TPluginExports::Copy export_) {
-    return [export_] {
-      const std::int32_t size = export_(nullptr, 0);
+  const auto copy = [](tbp::host::TPluginExports::Copy function) {
+    return [function] {
+      const std::int32_t size = function(nullptr, 0);
       const DWORD afterQuery = GetLastError();
       std::string buffer(static_cast<std::size_t>(std::max(size, 1)), '\0');
       SetLastError(kHostLastError);
-      export_(buffer.data(), size);
+      function(buffer.data(), size);
       const DWORD afterCopy = GetLastError();
       return afterQuery != kHostLastError ? afterQuery : afterCopy;
     };
