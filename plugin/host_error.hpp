@@ -2,6 +2,7 @@
 // raised only from an export's outermost frame after everything the call held is released.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ namespace tbp {
 // A run is nested when its frame lies inside the frame of the thread's outermost run still
 // marked as running. A run the host abandoned (caught an exception outside the plug-in and never
 // came back) leaves its mark; a later run at or above that frame is outermost again.
+//
+// Every run, nested or not, gives the thread back the last error code it came with: the host
+// finds it as it left it, whatever system calls the plug-in made.
 class HostCall {
  public:
   HostCall() noexcept;
@@ -29,6 +33,8 @@ class HostCall {
   void End() noexcept;
 
  private:
+  std::uint32_t hostLastError_;
+  bool ended_ = false;
   bool outermost_ = false;
 };
 

@@ -13,7 +13,7 @@ namespace tbp {
 // above the mark belongs to a later run, the marked one being gone.
 // The mark is set even while the thread has no text, so that a second nested run cannot free
 // the text of a first.
-HostCall::HostCall() noexcept {
+HostCall::HostCall() noexcept : hostLastError_(GetLastError()) {
   TThreadErrors* const errors = OwnThreadErrors(true);
   if (errors == nullptr) return;  // no memory: nothing is kept, nothing to free
   if (errors->outermostCall != nullptr && static_cast<const void*>(this) < errors->outermostCall) {
@@ -25,9 +25,13 @@ HostCall::HostCall() noexcept {
 }
 
 void HostCall::End() noexcept {
-  if (!outermost_) return;
-  outermost_ = false;
-  if (TThreadErrors* const errors = OwnThreadErrors(false)) errors->outermostCall = nullptr;
+  if (ended_) return;
+  ended_ = true;
+  if (outermost_) {
+    outermost_ = false;
+    if (TThreadErrors* const errors = OwnThreadErrors(false)) errors->outermostCall = nullptr;
+  }
+  SetLastError(hostLastError_);
 }
 
 std::string_view KeepHostErrorText(std::string message) noexcept {

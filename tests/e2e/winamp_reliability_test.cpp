@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e.hpp"
+#include "import_entry.hpp"
 #include "sysinfo/resources.hpp"
 #include "system_reference.hpp"
 #include "winamp_fixtures.hpp"
@@ -534,13 +535,11 @@ TEST(WinampAnswer, NotRunningPhraseStandsAloneWhenThePlayerGoesMidCall) {
 // plug-in asks for.
 class QueryTimeoutRecorder {
  public:
-  explicit QueryTimeoutRecorder(HMODULE plugin) : slot_(ImportSlot(plugin)) {
-    if (slot_ == nullptr) throw std::runtime_error("no SendMessageTimeoutA import");
-    real_ = reinterpret_cast<TSend>(*slot_);
+  explicit QueryTimeoutRecorder(HMODULE plugin)
+      : entry_(plugin, "user32.dll", "SendMessageTimeoutA", reinterpret_cast<void*>(&Recording)) {
+    real_ = reinterpret_cast<TSend>(entry_.original());
     longest_ = 0;
-    Replace(reinterpret_cast<void*>(&Recording));
   }
-  ~QueryTimeoutRecorder() { Replace(reinterpret_cast<void*>(real_)); }
   QueryTimeoutRecorder(const QueryTimeoutRecorder&) = delete;
   QueryTimeoutRecorder& operator=(const QueryTimeoutRecorder&) = delete;
 
@@ -549,42 +548,6 @@ class QueryTimeoutRecorder {
  private:
   using TSend = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM, UINT, UINT, PDWORD_PTR);
 
-  // The import address table's entry for user32's SendMessageTimeoutA.
-  static void** ImportSlot(HMODULE module) {
-    auto* const base = reinterpret_cast<BYTE*>(module);
-    const auto* const dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* const nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports =
-        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (imports.VirtualAddress == 0) return nullptr;
-    for (auto* entry =
-             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-         entry->Name != 0; ++entry) {
-      if (lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), "user32.dll") != 0) {
-        continue;
-      }
-      const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(
-          base + (entry->OriginalFirstThunk != 0 ? entry->OriginalFirstThunk : entry->FirstThunk));
-      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
-      for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-        const auto* byName =
-            reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-        if (lstrcmpA(reinterpret_cast<const char*>(byName->Name), "SendMessageTimeoutA") == 0) {
-          return reinterpret_cast<void**>(&slots->u1.Function);
-        }
-      }
-    }
-    return nullptr;
-  }
-
-  void Replace(void* function) {
-    DWORD was = 0;
-    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &was);
-    *slot_ = function;
-    VirtualProtect(slot_, sizeof *slot_, was, &was);
-  }
-
   static LRESULT WINAPI Recording(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                   UINT flags, UINT timeout, PDWORD_PTR result) {
     for (UINT seen = longest_; timeout > seen && !longest_.compare_exchange_weak(seen, timeout);) {
@@ -592,7 +555,7 @@ class QueryTimeoutRecorder {
     return real_(window, message, wParam, lParam, flags, timeout, result);
   }
 
-  void** slot_;
+  ReplacedImport entry_;
   static inline TSend real_ = nullptr;
   static inline std::atomic<UINT> longest_ = 0;
 };

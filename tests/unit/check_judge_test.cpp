@@ -131,6 +131,38 @@ TEST(CheckProtocol, RecordsRoundTripWithAnyBytes) {
   EXPECT_EQ(readState->after.errorMode, 0x8003u);
 }
 
+// A record is read only when it has exactly its fields: one more spoils it as one fewer does.
+TEST(CheckProtocol, ARecordWithAnExtraFieldIsRefused) {
+  TCallSeen call;
+  call.macro = "RAM";
+  std::vector<std::string> callFields = CallRecord(call);
+  ASSERT_TRUE(ReadCallRecord(callFields).has_value());
+  callFields.emplace_back("0");
+  EXPECT_FALSE(ReadCallRecord(callFields).has_value());
+
+  std::vector<std::string> stateFields = StateRecord({"TBP_GetName", {}, {}});
+  ASSERT_TRUE(ReadStateRecord(stateFields).has_value());
+  stateFields.emplace_back("");
+  EXPECT_FALSE(ReadStateRecord(stateFields).has_value());
+}
+
+// A '%' without two hex digits behind it is a byte of the field as it stands. The lines are
+// held in buffers of exactly their size, so that a look past the end is an overread (the
+// sanitizer's), not a look at a terminating zero.
+TEST(CheckProtocol, AnEscapeCutShortAtTheLineEndIsReadAsItStands) {
+  const struct {
+    std::string line;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {"ab%4", {"ab%4"}},   {"ab%", {"ab%"}},         {"%", {"%"}},     {"a\t%4F", {"a", "O"}},
+      {"x\t%", {"x", "%"}}, {"%4\t%F", {"%4", "%F"}}, {"%4G", {"%4G"}}, {"%41%4", {"A%4"}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<char> exact(c.line.begin(), c.line.end());
+    EXPECT_EQ(DecodeRecord(std::string_view(exact.data(), exact.size())), c.fields) << c.line;
+  }
+}
+
 TEST(CheckJudge, AWholeRunPassesEveryPointAsItsRecordsCome) {
   Judged judged;
   judged.judge.Add({"file", "file", TVerdict::Pass, "a DLL"});

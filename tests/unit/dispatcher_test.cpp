@@ -410,6 +410,36 @@ TEST(GetMacroParam, ToleratesProvidersThatMisreport) {
   }
 }
 
+// The largest parameter taken is exactly kMaxParamBytes: a size query that answers it gets a
+// buffer of that size (the provider writes its last byte: the sanitizer sees a smaller one), one
+// byte more ends the call as an unexpected failure without a second GetText.
+TEST(GetMacroParam, TakesExactlyTheLargestSizeAndNotOneByteMore) {
+  struct SizedProvider : FakeProvider {
+    explicit SizedProvider(std::size_t reported) : reported(reported) {}
+    std::int32_t TBP_STDCALL GetText(std::int32_t, char* buffer, std::int32_t size) override {
+      sizes.push_back(buffer == nullptr ? -1 : size);
+      if (buffer == nullptr) return static_cast<std::int32_t>(reported);
+      buffer[0] = 'a';
+      buffer[size - 1] = 'z';
+      return 1;
+    }
+    std::size_t reported;
+    std::vector<std::int32_t> sizes;  // -1 for a size query
+  };
+  constexpr std::size_t kLimit = MacroParams::kMaxParamBytes;
+  {
+    SizedProvider largest(kLimit);
+    EXPECT_EQ(TextOf(MacroParams(&largest, CatchRaised).GetMacroParam(1)), "a");
+    EXPECT_EQ(largest.sizes, (std::vector<std::int32_t>{-1, static_cast<std::int32_t>(kLimit)}));
+  }
+  SizedProvider beyond(kLimit + 1);
+  const auto param = MacroParams(&beyond, CatchRaised).GetMacroParam(1);
+  ASSERT_FALSE(param);
+  ASSERT_TRUE(std::holds_alternative<TMacroError>(param.Error()));
+  EXPECT_EQ(std::get<TMacroError>(param.Error()).message, "Unexpected failure in the plug-in");
+  EXPECT_EQ(beyond.sizes, std::vector<std::int32_t>{-1});
+}
+
 TEST(GetMacroParam, AHugeReportedSizeEndsTheCallWithoutTakingTheMemory) {
   FakeProvider huge({"2"}, FakeProvider::Mode::ReportsHuge);
   FakeProvider result;

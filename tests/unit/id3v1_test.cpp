@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "id3_test_files.hpp"
 #include "tests/common/id3_tag_bytes.hpp"
@@ -190,6 +194,51 @@ TEST(ID3v1, GenreNamesByNumber) {
     TID3v1 tag;
     tag.GenreCode = static_cast<std::uint8_t>(code);
     EXPECT_EQ(tag.GenreName(), name) << code;
+  }
+}
+
+// All 148 names against mutagen's list, read from /usr/bin/python3 at test time. mutagen spells
+// eight names as they are spelled today; the table keeps the names the players of the time
+// showed, which these rows pin. mutagen's list goes on past 147 (later extensions): only its
+// first 148 are compared.
+TEST(ID3v1, GenreTableMatchesMutagensListSaveTheOldSpellings) {
+  const std::map<std::size_t, std::pair<std::string, std::string>> oldSpellings = {
+      {40, {"AlternRock", "Alt. Rock"}},
+      {59, {"Gangsta", "Gangsta Rap"}},
+      {67, {"Psychadelic", "Psychedelic"}},
+      {84, {"Fast Fusion", "Fast-Fusion"}},
+      {85, {"Bebob", "Bebop"}},
+      {92, {"Progessive Rock", "Progressive Rock"}},
+      {123, {"A capella", "A Cappella"}},
+      {144, {"Trash Metal", "Thrash Metal"}},
+  };
+  FILE* const python = ::popen(
+      "/usr/bin/python3 -c 'from mutagen._constants import GENRES; print(\"\\n\".join(GENRES))' "
+      "2>/dev/null",
+      "r");
+  ASSERT_NE(python, nullptr);
+  std::string text;
+  char chunk[4096];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, python)) > 0;) {
+    text.append(chunk, got);
+  }
+  const int status = ::pclose(python);
+  if (status != 0 && text.empty()) GTEST_SKIP() << "/usr/bin/python3 has no mutagen";
+  std::vector<std::string> mutagen;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    mutagen.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  ASSERT_GE(mutagen.size(), GenreNames.size());
+  for (std::size_t code = 0; code < GenreNames.size(); ++code) {
+    const auto old = oldSpellings.find(code);
+    if (old != oldSpellings.end()) {
+      EXPECT_EQ(mutagen[code], old->second.second) << code;
+      EXPECT_EQ(GenreNames[code], old->second.first) << code;
+    } else {
+      EXPECT_EQ(GenreNames[code], mutagen[code]) << code;
+    }
   }
 }
 

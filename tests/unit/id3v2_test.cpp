@@ -559,6 +559,10 @@ TEST(WindowedFile, SizeUpToAsksTheFileOnlyWhenTheFetchesLeaveItOpen) {
       {1000, 1000, {0}, 2000, 1000, 1},
       {500, 1000, {0}, 2000, 500, 0},
       {3000, 1000, {0, 1500}, 3000, 3000, 1},  // the second fetch takes only the byte read
+      // A fetch past the end reads nothing, which shows no bytes there: neither after a fetch
+      // that saw the end nor after one that did not.
+      {3000, kWhole, {0, 5000}, 5000, 3000, 0},
+      {3 * kWindow, kWhole, {0, 4 * kWindow}, 4 * kWindow, 3 * kWindow, 1},
   };
   for (const auto& c : cases) {
     const std::string bytes(c.fileSize, 'x');
@@ -569,6 +573,51 @@ TEST(WindowedFile, SizeUpToAsksTheFileOnlyWhenTheFetchesLeaveItOpen) {
     EXPECT_EQ(windowed.SizeUpTo(c.limit), c.expected) << c.fileSize << " " << c.limit;
     EXPECT_EQ(requests.sizes, c.sizes) << c.fileSize << " " << c.limit;
   }
+}
+
+namespace {
+
+// A file whose read at one offset fails (reads nothing), as a disk error or a file cut short
+// under the reader does.
+class FailingReadFile final : public IReadOnlyFile {
+ public:
+  FailingReadFile(std::string_view bytes, std::uint64_t failAt, Requests& requests)
+      : file_(bytes, requests), failAt_(failAt) {}
+  std::uint64_t Size() override { return file_.Size(); }
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) override {
+    if (offset == failAt_) return 0;
+    return file_.ReadAt(offset, buffer);
+  }
+
+ private:
+  CountingFile file_;
+  std::uint64_t failAt_;
+};
+
+}  // namespace
+
+// A read that fails at an offset inside the bytes a fetch already showed is no sign of the
+// file's end: the walk stops there, the size is asked, and the frames read before it stay.
+TEST(WindowedFile, AReadFailingInsideTheSeenBytesIsNoEndOfTheFile) {
+  // The second frame's header straddles the first window's end: viewing it fetches anew at an
+  // offset the first window covered.
+  constexpr std::size_t kSecondHeaderAt = kV2FirstReadSize - 4;
+  const std::string first = TextFrame("TIT2", "Song");
+  const std::string skipped =
+      Frame("PRIV", std::string(kSecondHeaderAt - 10 - first.size() - 10, 'p'));
+  const std::string body = first + skipped + TextFrame("TPE1", "Band") + std::string(3000, '\0');
+  const std::string file = V2Tag(3, body) + std::string(1000, '\xFF');
+  ASSERT_EQ(10 + first.size() + skipped.size(), kSecondHeaderAt);
+  Requests requests;
+  const FileOpener open = [&](std::string_view) {
+    return std::make_unique<FailingReadFile>(file, kSecondHeaderAt, requests);
+  };
+  TID3v2 tag;
+  EXPECT_TRUE(tag.ReadTag("f", open));
+  EXPECT_EQ(requests.sizes, 1u);
+  EXPECT_EQ(tag.TagSize, static_cast<std::int32_t>(10 + body.size()));
+  EXPECT_EQ(tag.Title, "Song");
+  EXPECT_EQ(tag.Artist, "");  // behind the failed read
 }
 
 // Whatever the fetch end, every view shows exactly the bytes the file holds there.
