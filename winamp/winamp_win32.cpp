@@ -24,24 +24,35 @@ HWND AsWindow(std::uintptr_t window) {
   return reinterpret_cast<HWND>(window);
 }
 
-// The playlist file, open for reading only while others keep every access.
+// The playlist file, open for reading only while others keep every access. It is opened at the
+// first read, once the reader has its memory, and closed when the reader has what it needs,
+// before the answer is built: no allocation is made while it is open, so one that fails (which
+// leaves these frames without running their destructors) leaves no handle behind. A file that
+// cannot be opened reads as a failed read.
 class PlaylistFile final : public IPlaylistSource {
  public:
-  explicit PlaylistFile(const std::string& path)
-      : handle_(CreateFileA(
-            path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {}
-
-  bool IsOpen() const { return handle_.IsValid(); }
+  explicit PlaylistFile(const std::string& path) : path_(path) {}
 
   std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
+    if (!opened_) {
+      opened_ = true;
+      handle_ = UniqueHandle(CreateFileA(
+          path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    }
     DWORD got = 0;
     const DWORD wanted = size > 0x10000000u ? 0x10000000u : static_cast<DWORD>(size);
-    if (!ReadFile(handle_.Get(), buffer, wanted, &got, nullptr)) return std::nullopt;
+    if (!handle_.IsValid() || !ReadFile(handle_.Get(), buffer, wanted, &got, nullptr)) {
+      return std::nullopt;
+    }
     return got;
   }
 
+  void Finished() override { handle_.Reset(); }
+
  private:
+  const std::string& path_;
+  bool opened_ = false;
   UniqueHandle handle_;
 };
 
@@ -226,7 +237,6 @@ std::string GetPlaylistTitle(WinampLink& link, std::int32_t position) {
   const auto path = PlaylistPathToRead(link);
   if (!path) return {};
   PlaylistFile file(*path);
-  if (!file.IsOpen()) return {};
   return PlaylistTitle(file, position);
 }
 
@@ -235,7 +245,6 @@ std::optional<std::string> GetPlaylistFileName(WinampLink& link, std::int32_t po
   const auto path = PlaylistPathToRead(link);
   if (!path) return std::nullopt;
   PlaylistFile file(*path);
-  if (!file.IsOpen()) return std::nullopt;
   return PlaylistFileName(file, position);
 }
 
