@@ -1,10 +1,13 @@
 // Winamp beside the mail client: window messages, the uninstall entry and the playlist file.
 #include <windows.h>
 
+#include <initializer_list>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "common/registry.hpp"
+#include "common/structured_exception.hpp"
 #include "common/text.hpp"
 #include "common/win32_helpers.hpp"
 #include "winamp/playlist.hpp"
@@ -94,21 +97,27 @@ std::optional<std::string> FinalPath(HANDLE handle) {
   return std::nullopt;
 }
 
-// Whether the open file is the entry of that name in the folder, rather than a file a link there
+// body(), which allocates while the handles are open. An allocation that fails inside leaves the
+// frames that own them without running their destructors: the handles are closed first, and the
+// failure raised again.
+template <typename F>
+auto ClosingOnFailure(std::initializer_list<UniqueHandle*> handles, F&& body) {
+  std::optional<decltype(body())> result;
+  const std::optional<TStructuredException> failed =
+      CatchStructuredException([&] { result.emplace(body()); }, kOutOfMemoryCode);
+  if (failed) {
+    for (UniqueHandle* const handle : handles) handle->Reset();
+    RaiseStructuredException(*failed);
+  }
+  return std::move(*result);
+}
+
+// Whether the open file is the entry `name` in the open folder, rather than a file a link there
 // leads to. Wine shows a Unix symbolic link as the file it leads to, not as a reparse point;
 // the final path still tells them apart. True where the system cannot say.
-bool NamesItself(HANDLE file, const std::string& path) {
-  const auto backslash = path.rfind('\\');
-  if (backslash == std::string::npos) return true;
-  const std::string folderPath = path.substr(0, backslash + 1);
-  const std::string_view name = std::string_view(path).substr(backslash + 1);
-  const UniqueHandle folder(CreateFileA(folderPath.c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                        nullptr));
-  if (!folder.IsValid()) return true;
+bool NamesItself(HANDLE file, HANDLE folder, std::string_view name) {
   const auto finalFile = FinalPath(file);
-  auto finalFolder = FinalPath(folder.Get());
+  auto finalFolder = FinalPath(folder);
   if (!finalFile || !finalFolder) return true;
   if (finalFolder->empty() || finalFolder->back() != '\\') *finalFolder += '\\';
   // File names compare without regard to case.
@@ -121,7 +130,10 @@ bool NamesItself(HANDLE file, const std::string& path) {
 // folder, and not a symbolic link or a junction, which lead elsewhere; none otherwise. The path
 // is opened as what it names, without following a link.
 std::optional<TFileIdentity> OrdinaryFileIdentity(const std::string& path) {
-  const UniqueHandle file(CreateFileA(
+  const auto backslash = path.rfind('\\');
+  const std::string folderPath =
+      backslash == std::string::npos ? std::string() : path.substr(0, backslash + 1);
+  UniqueHandle file(CreateFileA(
       path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.IsValid()) return std::nullopt;
@@ -130,7 +142,17 @@ std::optional<TFileIdentity> OrdinaryFileIdentity(const std::string& path) {
   if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
     return std::nullopt;
   }
-  if (!NamesItself(file.Get(), path)) return std::nullopt;
+  if (backslash != std::string::npos) {
+    UniqueHandle folder(CreateFileA(folderPath.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const std::string_view name = std::string_view(path).substr(backslash + 1);
+    if (folder.IsValid() && !ClosingOnFailure({&file, &folder}, [&] {
+          return NamesItself(file.Get(), folder.Get(), name);
+        })) {
+      return std::nullopt;
+    }
+  }
   return TFileIdentity{
       info.dwVolumeSerialNumber,
       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
@@ -221,13 +243,15 @@ std::string GetWinampFolder() {
   const std::span<const TRegistryView> views =
       is64 ? std::span<const TRegistryView>(kUninstallViews64) : kUninstallViews32;
   for (const TRegistryView view : views) {
-    // Read access is all that is needed; asking for more would fail for a non-administrator.
-    const auto key = RegistryKey::Open(TRegistryRoot::LocalMachine, kWinampUninstallKey,
-                                       TRegistryAccess::Read, view);
-    if (!key) continue;
-    if (const auto uninstall = key->ReadText(kWinampUninstallValue)) {
-      return FolderFromUninstallString(*uninstall);
+    std::optional<std::string> uninstall;
+    {
+      // Read access is all that is needed; asking for more would fail for a non-administrator.
+      // The key is closed before the folder is built (no allocation while it is open).
+      const auto key = RegistryKey::Open(TRegistryRoot::LocalMachine, kWinampUninstallKey,
+                                         TRegistryAccess::Read, view);
+      if (key) uninstall = key->ReadText(kWinampUninstallValue);
     }
+    if (uninstall) return FolderFromUninstallString(*uninstall);
   }
   return {};
 }
