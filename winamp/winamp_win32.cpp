@@ -1,13 +1,13 @@
 // Winamp beside the mail client: window messages, the uninstall entry and the playlist file.
 #include <windows.h>
 
-#include <initializer_list>
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <span>
 #include <string_view>
 
 #include "common/registry.hpp"
-#include "common/structured_exception.hpp"
 #include "common/text.hpp"
 #include "common/win32_helpers.hpp"
 #include "winamp/playlist.hpp"
@@ -78,52 +78,40 @@ std::optional<std::string> PlaylistPathToRead(WinampLink& link) {
 }
 
 // The path the system gives for an open file or folder, links resolved (GetFinalPathNameByHandle,
-// which Windows before Vista lacks); none when it cannot tell.
-std::optional<std::string> FinalPath(HANDLE handle) {
+// which Windows before Vista lacks), into `path`; its length, or 0 when the system cannot tell or
+// the path does not fit (no playlist path Winamp writes is that long). Allocates nothing, so a
+// failed allocation cannot leave the handle open.
+std::size_t FinalPath(HANDLE handle, std::span<char, MAX_PATH> path) {
   using TFinalPath = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
   const auto finalPath = reinterpret_cast<TFinalPath>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
-  if (finalPath == nullptr) return std::nullopt;
-  std::string path(MAX_PATH, '\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD length = finalPath(handle, path.data(), static_cast<DWORD>(path.size()), 0);
-    if (length == 0) return std::nullopt;
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.assign(length, '\0');  // the size it needs, with the terminating zero
-  }
-  return std::nullopt;
+  if (finalPath == nullptr) return 0;
+  const DWORD length = finalPath(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+  return length < path.size() ? length : 0;
 }
 
-// body(), which allocates while the handles are open. An allocation that fails inside leaves the
-// frames that own them without running their destructors: the handles are closed first, and the
-// failure raised again.
-template <typename F>
-auto ClosingOnFailure(std::initializer_list<UniqueHandle*> handles, F&& body) {
-  std::optional<decltype(body())> result;
-  const std::optional<TStructuredException> failed =
-      CatchStructuredException([&] { result.emplace(body()); }, kOutOfMemoryCode);
-  if (failed) {
-    for (UniqueHandle* const handle : handles) handle->Reset();
-    RaiseStructuredException(*failed);
-  }
-  return std::move(*result);
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return upper(x) == upper(y); });
 }
 
 // Whether the open file is the entry `name` in the open folder, rather than a file a link there
 // leads to. Wine shows a Unix symbolic link as the file it leads to, not as a reparse point;
 // the final path still tells them apart. True where the system cannot say.
 bool NamesItself(HANDLE file, HANDLE folder, std::string_view name) {
-  const auto finalFile = FinalPath(file);
-  auto finalFolder = FinalPath(folder);
-  if (!finalFile || !finalFolder) return true;
-  if (finalFolder->empty() || finalFolder->back() != '\\') *finalFolder += '\\';
+  std::array<char, MAX_PATH> fileBuffer;
+  std::array<char, MAX_PATH> folderBuffer;
+  const std::string_view finalFile(fileBuffer.data(), FinalPath(file, fileBuffer));
+  const std::string_view finalFolder(folderBuffer.data(), FinalPath(folder, folderBuffer));
+  if (finalFile.empty() || finalFolder.empty()) return true;
+  // The folder's path ends with its backslash, or the file's path has it next.
+  const bool ended = finalFolder.back() == '\\';
+  const std::size_t nameStart = finalFolder.size() + (ended ? 0 : 1);
   // File names compare without regard to case.
-  return finalFile->size() == finalFolder->size() + name.size() &&
-         finalFile->compare(0, finalFolder->size(), *finalFolder) == 0 &&
-         UpperAscii(std::string_view(*finalFile).substr(finalFolder->size())) == UpperAscii(name);
+  return finalFile.size() == nameStart + name.size() && finalFile.starts_with(finalFolder) &&
+         (ended || finalFile[finalFolder.size()] == '\\') &&
+         EqualIgnoringAsciiCase(finalFile.substr(nameStart), name);
 }
 
 // The identity of the file the path names, when it names an ordinary file itself: not a
@@ -133,7 +121,7 @@ std::optional<TFileIdentity> OrdinaryFileIdentity(const std::string& path) {
   const auto backslash = path.rfind('\\');
   const std::string folderPath =
       backslash == std::string::npos ? std::string() : path.substr(0, backslash + 1);
-  UniqueHandle file(CreateFileA(
+  const UniqueHandle file(CreateFileA(
       path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file.IsValid()) return std::nullopt;
@@ -143,15 +131,12 @@ std::optional<TFileIdentity> OrdinaryFileIdentity(const std::string& path) {
     return std::nullopt;
   }
   if (backslash != std::string::npos) {
-    UniqueHandle folder(CreateFileA(folderPath.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const UniqueHandle folder(CreateFileA(folderPath.c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                          nullptr));
     const std::string_view name = std::string_view(path).substr(backslash + 1);
-    if (folder.IsValid() && !ClosingOnFailure({&file, &folder}, [&] {
-          return NamesItself(file.Get(), folder.Get(), name);
-        })) {
-      return std::nullopt;
-    }
+    if (folder.IsValid() && !NamesItself(file.Get(), folder.Get(), name)) return std::nullopt;
   }
   return TFileIdentity{
       info.dwVolumeSerialNumber,

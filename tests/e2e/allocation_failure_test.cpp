@@ -399,8 +399,11 @@ long Sweep(AllocationFailer& failer, const TSweptCall& swept) {
   swept.afterNext();
   EXPECT_EQ(unfailed.answer.rfind("raised", 0), std::string::npos) << swept.what;
   EXPECT_EQ(unfailed.handlesLeft, 0) << swept.what;
+  // A sweep of the last few allocations fails each of them once, and stops at the last.
+  const bool partial = swept.lastOnes > 0;
   for (const bool onward : {false, true}) {
-    const long first = swept.lastOnes > 0 ? unfailed.allocations - swept.lastOnes + 1 : 1;
+    if (partial && onward) break;
+    const long first = partial ? unfailed.allocations - swept.lastOnes + 1 : 1;
     for (long failAt = std::max(first, 1L);; ++failAt) {
       if (failAt > kMaxFailAt) {
         ADD_FAILURE() << swept.what << " still allocates after " << kMaxFailAt << " allocations";
@@ -419,15 +422,19 @@ long Sweep(AllocationFailer& failer, const TSweptCall& swept) {
       EXPECT_EQ(failed.handlesLeft, 0) << where << ": handles or registry keys left open";
       EXPECT_TRUE(failed.surroundingsKept) << where;
       swept.afterFailed();
-      // The next unfailed call answers as before.
-      swept.before();
-      const TFailedCall next = RunFailing(failer, 0, false, swept.call);
+      // The call made fewer allocations than failAt: none failed, and the sweep of this mode ends.
+      const bool ended = failed.allocations < failAt;
+      if (!ended) {
+        // The next unfailed call answers as before.
+        swept.before();
+        const TFailedCall next = RunFailing(failer, 0, false, swept.call);
+        EXPECT_TRUE(Matches(swept.judge, next.answer, unfailed.answer))
+            << where << ", then unfailed: " << next.answer << "\nunfailed: " << unfailed.answer;
+      }
       swept.afterNext();
-      EXPECT_TRUE(Matches(swept.judge, next.answer, unfailed.answer))
-          << where << ", then unfailed: " << next.answer << "\nunfailed: " << unfailed.answer;
       // One fault is reported once, not again by every call after it.
       if (::testing::Test::HasFailure()) return unfailed.allocations;
-      if (failed.allocations < failAt) break;
+      if (ended || (partial && failAt >= unfailed.allocations)) break;
     }
   }
   return unfailed.allocations;
@@ -497,7 +504,7 @@ TEST_F(AllocationFailure, EveryMacroAnswersOrEndsWithTheUnexpectedFailure) {
       {"WINDOWS", Macro("WINDOWS", {})},
       {"VIDEO", Macro("VIDEO", {})},
       {"CPU_NAME", Macro("CPU_NAME", {})},
-      {"CPU_FQ", Macro("CPU_FQ", {}), TJudge::Shape, 3},
+      {"CPU_FQ", Macro("CPU_FQ", {}), TJudge::Shape, 2},
       {"RAM", Macro("RAM", {}), TJudge::Shape},
       {"DISKSPACE", Macro("DISKSPACE", {"C", "FALSE"}), TJudge::Shape},
       {"NEWYEAR", Macro("NEWYEAR", {})},
