@@ -42,9 +42,18 @@ class RegistryKey {
   // Stores a REG_SZ value: the text's bytes and one zero byte. False when it was not stored.
   bool WriteText(std::string_view valueName, std::string_view text) const;
 
+  // An allocation that fails inside ReadText or WriteText leaves the caller's frames, this
+  // object's owner among them, without running their destructors: the key is closed first, and
+  // the failure raised again. A caller allocates nothing else while it holds the key.
+
  private:
   explicit RegistryKey(void* key) : key_(key) {}
-  void* key_ = nullptr;  // the HKEY
+  // body() with the key closed should an allocation fail inside it.
+  template <typename F>
+  auto ClosingOnFailure(F&& body) const;
+  std::optional<std::string> ReadTextOpen(std::string_view valueName) const;
+  bool WriteTextOpen(std::string_view valueName, std::string_view text) const;
+  mutable void* key_ = nullptr;  // the HKEY; closed early by a failed allocation
 };
 
 }  // namespace tbp

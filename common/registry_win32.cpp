@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/registry.hpp"
+#include "common/structured_exception.hpp"
 
 namespace tbp {
 
@@ -67,7 +68,28 @@ std::optional<RegistryKey> RegistryKey::Create(TRegistryRoot root, std::string_v
   return RegistryKey(key);
 }
 
+template <typename F>
+auto RegistryKey::ClosingOnFailure(F&& body) const {
+  std::optional<decltype(body())> result;
+  const std::optional<TStructuredException> failed =
+      CatchStructuredException([&] { result.emplace(body()); }, kOutOfMemoryCode);
+  if (failed) {
+    if (key_ != nullptr) RegCloseKey(Handle(key_));
+    key_ = nullptr;
+    RaiseStructuredException(*failed);
+  }
+  return std::move(*result);
+}
+
 std::optional<std::string> RegistryKey::ReadText(std::string_view valueName) const {
+  return ClosingOnFailure([&] { return ReadTextOpen(valueName); });
+}
+
+bool RegistryKey::WriteText(std::string_view valueName, std::string_view text) const {
+  return ClosingOnFailure([&] { return WriteTextOpen(valueName, text); });
+}
+
+std::optional<std::string> RegistryKey::ReadTextOpen(std::string_view valueName) const {
   const std::string name(valueName);
   // The value may change size between the two calls; retry a few times.
   for (int attempt = 0; attempt < 4; ++attempt) {
@@ -92,7 +114,7 @@ std::optional<std::string> RegistryKey::ReadText(std::string_view valueName) con
   return std::nullopt;
 }
 
-bool RegistryKey::WriteText(std::string_view valueName, std::string_view text) const {
+bool RegistryKey::WriteTextOpen(std::string_view valueName, std::string_view text) const {
   const std::string name(valueName);
   const std::string data(text);  // c_str() supplies the terminating zero byte
   return RegSetValueExA(Handle(key_), name.c_str(), 0, REG_SZ,

@@ -32,6 +32,22 @@ std::size_t SlotOf(std::string_view frameID) {
                                   V2FrameIDs.begin());
 }
 
+// ReadTag's work while the file is open: the header, the frames into tag's slots and the file's
+// size. Allocates nothing.
+bool ReadFrom(IReadOnlyFile& opened, TagInfo& tag) {
+  // The header, frame headers and short frame data lie close together: one window reads them.
+  WindowedFile file(opened, kV2FirstReadSize);
+  if (!ReadV2Header(file, tag)) return false;
+  if (std::string_view(tag.ID.data(), tag.ID.size()) != "ID3") return true;
+  // Past the claimed end only the last frame's data may be wanted, and just that is read.
+  file.SetFetchEnd(static_cast<std::uint64_t>(ClaimedV2TagSize(tag)));
+  // The frames are walked before the size is asked (see ReadV2FileSize), and dropped when the
+  // file is shorter than the tag claims.
+  if (tag.MajorVersion == 3) WalkV2Frames(file, tag);
+  ReadV2FileSize(file, tag);
+  return true;
+}
+
 }  // namespace
 
 std::string FrameSlot::Text() const {
@@ -143,25 +159,16 @@ void TID3v2::Clear() {
 
 bool TID3v2::ReadTag(std::string_view fileName, const FileOpener& open) {
   Clear();
-  // One opening serves the header and the frames; the file is closed on every return.
-  return ReadOpenedFile(fileName, open, [this](IReadOnlyFile& opened) { return ReadFrom(opened); });
-}
-
-bool TID3v2::ReadFrom(IReadOnlyFile& opened) {
-  // The header, frame headers and short frame data lie close together: one window reads them.
-  WindowedFile file(opened, kV2FirstReadSize);
+  // One opening serves the header and the frames, which are copied into the tag's fixed slots;
+  // the file is closed on every return, before any text is built (ReadFrom allocates nothing).
   TagInfo tag;
-  if (!ReadV2Header(file, tag)) return false;
+  if (!ReadOpenedFile(fileName, open,
+                      [&tag](IReadOnlyFile& opened) { return ReadFrom(opened, tag); })) {
+    return false;
+  }
   if (std::string_view(tag.ID.data(), tag.ID.size()) != "ID3") return true;
-  // Past the claimed end only the last frame's data may be wanted, and just that is read.
-  file.SetFetchEnd(static_cast<std::uint64_t>(ClaimedV2TagSize(tag)));
-
   HasTag = true;
   MajorVersion = tag.MajorVersion;
-  // The frames are walked before the size is asked (see ReadV2FileSize), and dropped when the
-  // file is shorter than the tag claims.
-  if (MajorVersion == 3) WalkV2Frames(file, tag);
-  ReadV2FileSize(file, tag);
   TagSize = V2TagSize(tag);
   if (MajorVersion != 3 || TagSize == 0) return true;
 

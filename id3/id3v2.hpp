@@ -118,12 +118,10 @@ class TID3v2 {
 
   // Clears the object and reads the named file's tag. False only when the file's first ten
   // bytes cannot be read. The file is opened once for the header and the frames, and most
-  // files' tags take a single read.
+  // files' tags take a single read. It is closed before the texts are built: a failed
+  // allocation, which leaves the frames in between without running their destructors, cannot
+  // leave it open.
   bool ReadTag(std::string_view fileName, const FileOpener& open = {});
-
- private:
-  // ReadTag's work once the file is open.
-  bool ReadFrom(IReadOnlyFile& file);
 };
 
 }  // namespace tbp

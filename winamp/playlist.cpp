@@ -10,13 +10,13 @@ PlaylistLineReader::PlaylistLineReader(IPlaylistSource& source, std::size_t chun
     : source_(source),
       chunkSize_(std::clamp<std::size_t>(chunkSize, 1, kChunkSize)),
       scanLimit_(std::min(scanLimit, kMaxScannedBytes)),
-      buffer_(std::make_unique_for_overwrite<char[]>(kChunkSize + kMaxLineBytes + 2)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 bool PlaylistLineReader::Fill() {
   if (sourceDone_) return false;
   // The bytes before begin_ are reused from here on.
   if (keptInBuffer_) {
-    keptCopy_.assign(buffer_.get() + keptStart_, keptLength_);
+    std::memcpy(buffer_.get() + kKeptCopyStart, buffer_.get() + keptStart_, keptLength_);
     keptInBuffer_ = false;
   }
   // Keep the unread bytes (never more than one line's worth), moved to the front.
@@ -151,6 +151,7 @@ std::string PlaylistTitle(IPlaylistSource& source, std::int32_t position, std::u
   // Stopped before the entry by a failure or by the scan limit: the entry, and so its title,
   // is unknown.
   if (reader.Failed() || reader.Capped()) return {};
+  source.Finished();
   return TitleFromCommentLine(LineText(reader.KeptLine()));
 }
 
@@ -163,6 +164,7 @@ std::optional<std::string> PlaylistFileName(IPlaylistSource& source, std::int32_
     if (IsCommentLine(*line)) continue;
     if (++count == position) {
       if (reader.LastLineCut() || reader.Failed()) return std::nullopt;
+      source.Finished();
       return LineText(*line);
     }
   }

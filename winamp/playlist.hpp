@@ -21,6 +21,9 @@ class IPlaylistSource {
   // Fills up to size bytes and returns how many; 0 only at the end of the file; none when the
   // read failed.
   virtual std::optional<std::size_t> Read(char* buffer, std::size_t size) = 0;
+  // Called once the reader holds all it needs, before the answer is built from its bytes: a
+  // file can be closed here, so that no allocation is made while it is open.
+  virtual void Finished() {}
 };
 
 // Splits the playlist file into lines:
@@ -31,10 +34,11 @@ class IPlaylistSource {
 // The source is read in chunks, and only as far as the lines asked for. Whatever the file
 // holds, the reader's memory is fixed (one chunk and one line's worth): of a line longer than
 // kMaxLineBytes, not counting the carriage return that ends it, only the first kMaxLineBytes
-// are given, marked as cut. It reads at most scanLimit bytes of the file (and one more, to tell
-// whether the file goes on): a file that goes on past them is capped there, and the line that
-// runs into the cap is not given (unless it is already known to be cut), as nothing after it
-// is. A failed read ends the file too, and is reported by Failed().
+// are given, marked as cut. That memory is one block, allocated when the reader is made. It reads
+// at most scanLimit bytes of the file (and one more, to tell whether the file goes on): a file that
+// goes on past them is capped there, and the line that runs into the cap is not given (unless it is
+// already known to be cut), as nothing after it is. A failed read ends the file too, and is
+// reported by Failed().
 class PlaylistLineReader {
  public:
   static constexpr std::size_t kChunkSize = 64 * 1024;
@@ -75,8 +79,8 @@ class PlaylistLineReader {
   // only when the bytes it stands in are about to be reused, so passing many comment lines costs
   // no copies.
   std::string_view KeptLine() const {
-    return keptInBuffer_ ? std::string_view(buffer_.get() + keptStart_, keptLength_)
-                         : std::string_view(keptCopy_);
+    return std::string_view(buffer_.get() + (keptInBuffer_ ? keptStart_ : kKeptCopyStart),
+                            keptLength_);
   }
 
   // Whether the line NextLine gave last was longer than kMaxLineBytes (and so was cut).
@@ -90,6 +94,10 @@ class PlaylistLineReader {
 
  private:
   static constexpr char kEndOfFile = 26;  // Ctrl-Z
+  // The buffer: chunk + one line with its carriage return + a byte, where a line is decided;
+  // then the kept line's copy (a line given is at most kMaxLineBytes and its carriage return).
+  static constexpr std::size_t kKeptCopyStart = kChunkSize + kMaxLineBytes + 2;
+  static constexpr std::size_t kBufferSize = kKeptCopyStart + kMaxLineBytes + 1;
 
   // Marks the line NextLine gave last as the kept line.
   void KeepLastLine() {
@@ -129,11 +137,10 @@ class PlaylistLineReader {
   IPlaylistSource& source_;
   std::size_t chunkSize_;
   std::uint64_t scanLimit_;
-  // chunk + one line with its carriage return + a byte: a line is decided in it
-  std::unique_ptr<char[]> buffer_;
-  std::size_t begin_ = 0;      // first unread byte
-  std::size_t end_ = 0;        // end of the bytes read so far
-  std::uint64_t scanned_ = 0;  // bytes read from the source
+  std::unique_ptr<char[]> buffer_;  // kBufferSize bytes
+  std::size_t begin_ = 0;           // first unread byte
+  std::size_t end_ = 0;             // end of the bytes read so far
+  std::uint64_t scanned_ = 0;       // bytes read from the source
   bool sourceDone_ = false;
   bool failed_ = false;
   bool capped_ = false;
@@ -143,8 +150,7 @@ class PlaylistLineReader {
   std::size_t lastLength_ = 0;
   std::size_t keptStart_ = 0;  // the kept line while it is still in the buffer
   std::size_t keptLength_ = 0;
-  bool keptInBuffer_ = false;
-  std::string keptCopy_;                  // the kept line once its bytes were to be reused
+  bool keptInBuffer_ = false;             // else the kept line is at kKeptCopyStart
   const bool sse2_ = ProcessorHasSse2();  // asked once per reader
 };
 
@@ -164,13 +170,13 @@ std::string TitleFromCommentLine(std::string_view line);
 // entry line (or before the end, for a position past the last entry). Empty for positions
 // below 1, when no comment line came first, when the file failed while being read, and when
 // the scan limit came before the entry: what lies beyond is unknown, so no line before the limit
-// is taken for the title.
+// is taken for the title. The source is Finished before the title is built.
 std::string PlaylistTitle(IPlaylistSource& source, std::int32_t position,
                           std::uint64_t scanLimit = PlaylistLineReader::kMaxScannedBytes);
 
 // The entry line at the 1-based position; none when there is no such entry before the scan
 // limit, when the entry line was cut (no path the system opens is that long), or when the file
-// failed while being read.
+// failed while being read. The source is Finished before the name is built.
 std::optional<std::string> PlaylistFileName(
     IPlaylistSource& source, std::int32_t position,
     std::uint64_t scanLimit = PlaylistLineReader::kMaxScannedBytes);

@@ -1,6 +1,9 @@
 // Winamp beside the mail client: window messages, the uninstall entry and the playlist file.
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -24,24 +27,35 @@ HWND AsWindow(std::uintptr_t window) {
   return reinterpret_cast<HWND>(window);
 }
 
-// The playlist file, open for reading only while others keep every access.
+// The playlist file, open for reading only while others keep every access. It is opened at the
+// first read, once the reader has its memory, and closed when the reader has what it needs,
+// before the answer is built: no allocation is made while it is open, so one that fails (which
+// leaves these frames without running their destructors) leaves no handle behind. A file that
+// cannot be opened reads as a failed read.
 class PlaylistFile final : public IPlaylistSource {
  public:
-  explicit PlaylistFile(const std::string& path)
-      : handle_(CreateFileA(
-            path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {}
-
-  bool IsOpen() const { return handle_.IsValid(); }
+  explicit PlaylistFile(const std::string& path) : path_(path) {}
 
   std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
+    if (!opened_) {
+      opened_ = true;
+      handle_ = UniqueHandle(CreateFileA(
+          path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    }
     DWORD got = 0;
     const DWORD wanted = size > 0x10000000u ? 0x10000000u : static_cast<DWORD>(size);
-    if (!ReadFile(handle_.Get(), buffer, wanted, &got, nullptr)) return std::nullopt;
+    if (!handle_.IsValid() || !ReadFile(handle_.Get(), buffer, wanted, &got, nullptr)) {
+      return std::nullopt;
+    }
     return got;
   }
 
+  void Finished() override { handle_.Reset(); }
+
  private:
+  const std::string& path_;
+  bool opened_ = false;
   UniqueHandle handle_;
 };
 
@@ -64,52 +78,49 @@ std::optional<std::string> PlaylistPathToRead(WinampLink& link) {
 }
 
 // The path the system gives for an open file or folder, links resolved (GetFinalPathNameByHandle,
-// which Windows before Vista lacks); none when it cannot tell.
-std::optional<std::string> FinalPath(HANDLE handle) {
+// which Windows before Vista lacks), into `path`; its length, or 0 when the system cannot tell or
+// the path does not fit (no playlist path Winamp writes is that long). Allocates nothing, so a
+// failed allocation cannot leave the handle open.
+std::size_t FinalPath(HANDLE handle, std::span<char, MAX_PATH> path) {
   using TFinalPath = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
   const auto finalPath = reinterpret_cast<TFinalPath>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
-  if (finalPath == nullptr) return std::nullopt;
-  std::string path(MAX_PATH, '\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const DWORD length = finalPath(handle, path.data(), static_cast<DWORD>(path.size()), 0);
-    if (length == 0) return std::nullopt;
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.assign(length, '\0');  // the size it needs, with the terminating zero
-  }
-  return std::nullopt;
+  if (finalPath == nullptr) return 0;
+  const DWORD length = finalPath(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+  return length < path.size() ? length : 0;
 }
 
-// Whether the open file is the entry of that name in the folder, rather than a file a link there
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return upper(x) == upper(y); });
+}
+
+// Whether the open file is the entry `name` in the open folder, rather than a file a link there
 // leads to. Wine shows a Unix symbolic link as the file it leads to, not as a reparse point;
 // the final path still tells them apart. True where the system cannot say.
-bool NamesItself(HANDLE file, const std::string& path) {
-  const auto backslash = path.rfind('\\');
-  if (backslash == std::string::npos) return true;
-  const std::string folderPath = path.substr(0, backslash + 1);
-  const std::string_view name = std::string_view(path).substr(backslash + 1);
-  const UniqueHandle folder(CreateFileA(folderPath.c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                        nullptr));
-  if (!folder.IsValid()) return true;
-  const auto finalFile = FinalPath(file);
-  auto finalFolder = FinalPath(folder.Get());
-  if (!finalFile || !finalFolder) return true;
-  if (finalFolder->empty() || finalFolder->back() != '\\') *finalFolder += '\\';
+bool NamesItself(HANDLE file, HANDLE folder, std::string_view name) {
+  std::array<char, MAX_PATH> fileBuffer;
+  std::array<char, MAX_PATH> folderBuffer;
+  const std::string_view finalFile(fileBuffer.data(), FinalPath(file, fileBuffer));
+  const std::string_view finalFolder(folderBuffer.data(), FinalPath(folder, folderBuffer));
+  if (finalFile.empty() || finalFolder.empty()) return true;
+  // The folder's path ends with its backslash, or the file's path has it next.
+  const bool ended = finalFolder.back() == '\\';
+  const std::size_t nameStart = finalFolder.size() + (ended ? 0 : 1);
   // File names compare without regard to case.
-  return finalFile->size() == finalFolder->size() + name.size() &&
-         finalFile->compare(0, finalFolder->size(), *finalFolder) == 0 &&
-         UpperAscii(std::string_view(*finalFile).substr(finalFolder->size())) == UpperAscii(name);
+  return finalFile.size() == nameStart + name.size() && finalFile.starts_with(finalFolder) &&
+         (ended || finalFile[finalFolder.size()] == '\\') &&
+         EqualIgnoringAsciiCase(finalFile.substr(nameStart), name);
 }
 
 // The identity of the file the path names, when it names an ordinary file itself: not a
 // folder, and not a symbolic link or a junction, which lead elsewhere; none otherwise. The path
 // is opened as what it names, without following a link.
 std::optional<TFileIdentity> OrdinaryFileIdentity(const std::string& path) {
+  const auto backslash = path.rfind('\\');
+  const std::string folderPath =
+      backslash == std::string::npos ? std::string() : path.substr(0, backslash + 1);
   const UniqueHandle file(CreateFileA(
       path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -119,7 +130,14 @@ std::optional<TFileIdentity> OrdinaryFileIdentity(const std::string& path) {
   if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
     return std::nullopt;
   }
-  if (!NamesItself(file.Get(), path)) return std::nullopt;
+  if (backslash != std::string::npos) {
+    const UniqueHandle folder(CreateFileA(folderPath.c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                          nullptr));
+    const std::string_view name = std::string_view(path).substr(backslash + 1);
+    if (folder.IsValid() && !NamesItself(file.Get(), folder.Get(), name)) return std::nullopt;
+  }
   return TFileIdentity{
       info.dwVolumeSerialNumber,
       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
@@ -210,13 +228,15 @@ std::string GetWinampFolder() {
   const std::span<const TRegistryView> views =
       is64 ? std::span<const TRegistryView>(kUninstallViews64) : kUninstallViews32;
   for (const TRegistryView view : views) {
-    // Read access is all that is needed; asking for more would fail for a non-administrator.
-    const auto key = RegistryKey::Open(TRegistryRoot::LocalMachine, kWinampUninstallKey,
-                                       TRegistryAccess::Read, view);
-    if (!key) continue;
-    if (const auto uninstall = key->ReadText(kWinampUninstallValue)) {
-      return FolderFromUninstallString(*uninstall);
+    std::optional<std::string> uninstall;
+    {
+      // Read access is all that is needed; asking for more would fail for a non-administrator.
+      // The key is closed before the folder is built (no allocation while it is open).
+      const auto key = RegistryKey::Open(TRegistryRoot::LocalMachine, kWinampUninstallKey,
+                                         TRegistryAccess::Read, view);
+      if (key) uninstall = key->ReadText(kWinampUninstallValue);
     }
+    if (uninstall) return FolderFromUninstallString(*uninstall);
   }
   return {};
 }
@@ -226,7 +246,6 @@ std::string GetPlaylistTitle(WinampLink& link, std::int32_t position) {
   const auto path = PlaylistPathToRead(link);
   if (!path) return {};
   PlaylistFile file(*path);
-  if (!file.IsOpen()) return {};
   return PlaylistTitle(file, position);
 }
 
@@ -235,7 +254,6 @@ std::optional<std::string> GetPlaylistFileName(WinampLink& link, std::int32_t po
   const auto path = PlaylistPathToRead(link);
   if (!path) return std::nullopt;
   PlaylistFile file(*path);
-  if (!file.IsOpen()) return std::nullopt;
   return PlaylistFileName(file, position);
 }
 
