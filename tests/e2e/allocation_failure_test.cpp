@@ -10,13 +10,14 @@
 
 #include <atomic>
 #include <cctype>
-#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "calendar/lyric.hpp"
 #include "e2e.hpp"
+#include "import_entry.hpp"
 #include "tests/common/host_float_state.hpp"
 #include "tests/common/id3_tag_bytes.hpp"
 #include "tests/common/verse_shape.hpp"
@@ -31,45 +32,6 @@ using tbp::testing::ObservedFloatState;
 using tbp::testing::ObserveFloatState;
 
 namespace {
-
-// The import address table slot through which the module calls `function` of `dll`; null when
-// it imports no such function by name.
-void** ImportSlot(HMODULE module, const char* dll, const char* function) {
-  auto* const base = reinterpret_cast<BYTE*>(module);
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& imports =
-      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  if (imports.Size == 0) return nullptr;
-  for (auto* entry =
-           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
-       entry->Name != 0; ++entry) {
-    if (lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), dll) != 0) continue;
-    const DWORD namesAt =
-        entry->OriginalFirstThunk != 0 ? entry->OriginalFirstThunk : entry->FirstThunk;
-    const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + namesAt);
-    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + entry->FirstThunk);
-    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-      const auto* byName =
-          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0) {
-        return reinterpret_cast<void**>(&slots->u1.Function);
-      }
-    }
-  }
-  return nullptr;
-}
-
-// Writes a slot of the import address table, which the loader left read-only.
-void WriteSlot(void** slot, void* value) {
-  DWORD protection = 0;
-  if (!VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &protection)) {
-    throw std::runtime_error("cannot unprotect an import slot");
-  }
-  *slot = value;
-  VirtualProtect(slot, sizeof(void*), protection, &protection);
-}
 
 // The failer's count, shared by the replacements (which take no context) and by the one
 // AllocationFailer that installed them. Allocations of any thread of the plug-in count.
@@ -204,10 +166,7 @@ class AllocationFailer {
     Hook(module, "advapi32.dll", "RegCreateKeyExA", &CountingRegCreateKeyExA, realRegCreateKeyExA);
     Hook(module, "advapi32.dll", "RegCloseKey", &CountingRegCloseKey, realRegCloseKey);
   }
-  ~AllocationFailer() {
-    Disarm();
-    for (const auto& [slot, original] : hooked_) WriteSlot(slot, original);
-  }
+  ~AllocationFailer() { Disarm(); }
   AllocationFailer(const AllocationFailer&) = delete;
   AllocationFailer& operator=(const AllocationFailer&) = delete;
 
@@ -230,16 +189,16 @@ class AllocationFailer {
   }
 
  private:
+  // A function the plug-in does not import (HeapReAlloc, say) is left alone.
   template <typename F>
   void Hook(HMODULE module, const char* dll, const char* function, F replacement, F& real) {
-    void** const slot = ImportSlot(module, dll, function);
-    if (slot == nullptr) return;
-    real = reinterpret_cast<F>(*slot);
-    hooked_.push_back({slot, *slot});
-    WriteSlot(slot, reinterpret_cast<void*>(replacement));
+    if (ImportEntry(module, dll, function) == nullptr) return;
+    const auto& replaced = hooked_.emplace_back(std::make_unique<ReplacedImport>(
+        module, dll, function, reinterpret_cast<void*>(replacement)));
+    real = reinterpret_cast<F>(replaced->original());
   }
 
-  std::vector<std::pair<void**, void*>> hooked_;
+  std::vector<std::unique_ptr<ReplacedImport>> hooked_;
 };
 
 HMODULE ModuleOf(const void* address) {
