@@ -59,15 +59,14 @@ HANDLE OwnThreadHandle() {
 class RaisedPriority {
  public:
   explicit RaisedPriority(Shared<TPriorityRaise>& raise)
-      : raise_(raise),
-        thread_(GetCurrentThread()),
-        savedPriority_(GetThreadPriority(thread_)),
-        own_(OwnThreadHandle()) {
+      : raise_(raise), thread_(GetCurrentThread()), savedPriority_(GetThreadPriority(thread_)) {
     // A failed allocation in the push leaves this constructor at once, the lock left
-    // (state_lock.hpp) and the class not raised.
+    // (state_lock.hpp) and the class not raised; the entry is made before the handle, so that
+    // no handle is left behind then.
     raise_.Change([this](TPriorityRaise& shared) {
       ForgetEndedThreads(shared);
-      shared.measuring.push_back(own_);
+      shared.measuring.push_back(nullptr);
+      shared.measuring.back() = own_ = OwnThreadHandle();
       if (shared.measuring.size() > 1) return;
       PutBackClass(shared);  // left raised by threads that are gone
       shared.classBefore = GetPriorityClass(GetCurrentProcess());
@@ -95,7 +94,7 @@ class RaisedPriority {
   Shared<TPriorityRaise>& raise_;
   HANDLE thread_;  // a pseudo handle: nothing to close
   int savedPriority_;
-  HANDLE own_;  // the thread's entry in the list of measuring threads
+  HANDLE own_ = nullptr;  // the thread's entry in the list of measuring threads
 };
 
 // DISPLAY_DEVICEA in its short form, without DeviceID and DeviceKey.
