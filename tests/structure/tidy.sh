@@ -25,12 +25,15 @@ checks=()
 if [ "$mode" = --win32 ]; then
   grep '_win32\.cpp$' "$db/files" >"$db/sources" || true
   # Besides the naming rule, the checks that find bugs (bugprone-*, clang-analyzer-*), less:
-  #  - easily-swappable-parameters: Win32's own signatures are runs of DWORDs and handles, and
-  #    the code's follow them;
+  #  - easily-swappable-parameters: it judges an interface's shape, not a fault (two strings or
+  #    two numbers side by side, as Win32's own signatures have them);
   #  - implicit-widening-of-multiplication-result: it fires on sizes written as products of
-  #    literals (64 * 1024), which the compiler evaluates and would refuse on overflow.
+  #    literals (64 * 1024), which the compiler evaluates and would refuse on overflow;
+  #  - reserved-identifier: the naming rule already refuses such names, and this check was a
+  #    fifth of the time.
   checks=(--checks="readability-identifier-naming,bugprone-*,clang-analyzer-*,\
--bugprone-easily-swappable-parameters,-bugprone-implicit-widening-of-multiplication-result")
+-bugprone-easily-swappable-parameters,-bugprone-implicit-widening-of-multiplication-result,\
+-bugprone-reserved-identifier")
 else
   # lyric_test.cpp is left out: clang-tidy 14 crashes on its Windows-1251 literals (its headers
   # are checked through the sources that include them).
