@@ -132,6 +132,9 @@ void Floor() {
 
 }  // namespace
 
+// A setup that fails (the player or the plug-in not coming up) throws, and ends the benchmark
+// with the exception's message.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main() {
   TempFolder folder;
   std::string playlist = "#EXTM3U\r\n";

@@ -10,7 +10,7 @@ need_root() {
 }
 
 packages=(
-  cmake g++ make ninja-build clang libclang-rt-14-dev clang-tidy
+  cmake g++ make ninja-build clang libclang-rt-14-dev clang-tidy clang-format
   ccache unzip python3 git
   g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   wine wine32:i386 wine64 xvfb xauth xdotool

@@ -112,9 +112,9 @@ TEST(SysinfoProcessor, ClockIsMeasuredAfreshInWholeMHz) {
   const int priorityBefore = GetThreadPriority(GetCurrentThread());
   LoadedPlugin plugin;
   for (int call = 0; call < 2; ++call) {
-    const ULONGLONG start = GetTickCount64();
+    const DWORD start = GetTickCount();
     const std::string clock = plugin.Run("CPU_FQ");
-    const ULONGLONG elapsed = GetTickCount64() - start;
+    const DWORD elapsed = GetTickCount() - start;
     // A lower bound only: load makes a call longer, never shorter.
     EXPECT_GE(elapsed, 500u) << "each call measures over half a second";
     EXPECT_TRUE(IsPlausibleClock(clock)) << clock;

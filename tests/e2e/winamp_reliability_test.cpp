@@ -97,18 +97,19 @@ TEST_F(WinampPlaylistAttributes, UnloadingWithoutFinalizePutsThemBack) {
 // Wine's names and programs: Wine makes no symbolic link through CreateSymbolicLink, shows a
 // Unix symbolic link as the file it leads to, and deletes that file rather than the link; a
 // Unix program does both, and a Wine program starts one as it starts any program.
+// CreateSymbolicLinkA is Vista's, above the build's floor: it is looked up too.
 template <typename F>
-F WineExport(const char* name) {
+F Kernel32Export(const char* name) {
   return reinterpret_cast<F>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name)));
 }
 
 bool IsWine() {
-  return WineExport<void*>("wine_get_unix_file_name") != nullptr;
+  return Kernel32Export<void*>("wine_get_unix_file_name") != nullptr;
 }
 
 std::string UnixName(const std::string& path) {
-  const auto unixName = WineExport<char*(CDECL*)(const WCHAR*)>("wine_get_unix_file_name");
+  const auto unixName = Kernel32Export<char*(CDECL*)(const WCHAR*)>("wine_get_unix_file_name");
   const std::wstring wide(path.begin(), path.end());  // the test folders' names are ASCII
   char* const name = unixName(wide.c_str());
   if (name == nullptr) throw std::runtime_error("no Unix name for " + path);
@@ -128,7 +129,7 @@ bool IsListed(const std::string& path) {
 // Starts the Unix program with the arguments, then waits until `done` holds (10 s at most).
 void RunUnixProgram(const std::string& program, const std::vector<std::string>& arguments,
                     const std::function<bool()>& done) {
-  const auto dosName = WineExport<WCHAR*(CDECL*)(const char*)>("wine_get_dos_file_name");
+  const auto dosName = Kernel32Export<WCHAR*(CDECL*)(const char*)>("wine_get_dos_file_name");
   WCHAR* const wide = dosName(program.c_str());
   ASSERT_NE(wide, nullptr) << program;
   const std::string dosProgram(wide, wide + lstrlenW(wide));  // an ASCII path
@@ -153,7 +154,10 @@ void RunUnixProgram(const std::string& program, const std::vector<std::string>& 
 // Makes `link` a symbolic link to the file `target`, and removes it again.
 void MakeFileLink(const std::string& link, const std::string& target) {
   if (!IsWine()) {
-    ASSERT_TRUE(CreateSymbolicLinkA(link.c_str(), target.c_str(), 0)) << GetLastError();
+    const auto createLink =
+        Kernel32Export<BOOLEAN(WINAPI*)(LPCSTR, LPCSTR, DWORD)>("CreateSymbolicLinkA");
+    ASSERT_NE(createLink, nullptr);
+    ASSERT_TRUE(createLink(link.c_str(), target.c_str(), 0)) << GetLastError();
     return;
   }
   RunUnixProgram("/bin/ln", {"-s", UnixName(target), UnixName(link)},

@@ -1,3 +1,7 @@
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shlwapi.h>
+
 #include <stdexcept>
 
 #include "tests/kit/test_kit.hpp"
@@ -149,8 +153,10 @@ std::optional<std::string> ReadRegistryString(HKEY root, std::string_view key,
   return std::string(data, size > 0 ? size - 1 : 0);  // without the terminating zero
 }
 
+// SHDeleteKeyA rather than RegDeleteTreeA, which is Vista's: the test kit builds for the same
+// floor as the product.
 void DeleteRegistryTree(HKEY root, std::string_view key) {
-  RegDeleteTreeA(root, KeyPath(key).c_str());
+  SHDeleteKeyA(root, KeyPath(key).c_str());
 }
 
 DWORD RunAndWait(const std::string& commandLine, DWORD timeoutMs) {
