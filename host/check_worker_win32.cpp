@@ -389,9 +389,9 @@ void MemoryStep(const TPluginExports& exports, const std::string& macro) {
 }
 
 // One cycle of the load/unload point; whether it went through.
-bool LoadCallUnload(const std::string& path, const std::string& macro) {
+bool LoadCallUnload(const std::wstring& path, const std::string& macro) {
   HMODULE module = nullptr;
-  Observed("loading the plug-in", [&] { module = LoadLibraryA(path.c_str()); });
+  Observed("loading the plug-in", [&] { module = static_cast<HMODULE>(LoadNamedFile(path)); });
   if (module == nullptr) return false;
   const TPluginExports exports = BindExports(module);
   bool went =
@@ -405,7 +405,7 @@ bool LoadCallUnload(const std::string& path, const std::string& macro) {
   return went;
 }
 
-void LoadUnloadStep(const std::string& path, const std::string& macro) {
+void LoadUnloadStep(const std::wstring& path, const std::string& macro) {
   constexpr int kWarmUp = 5;  // the first loads bring in system libraries for good
   int failed = 0;
   TProcessUse before;
@@ -436,18 +436,22 @@ void ThreadsStep(int threadsBefore) {
   Send({"threads", std::to_string(threadsBefore), std::to_string(threads)});
 }
 
-void RunSteps(const std::string& path) {
+void RunSteps(const std::wstring& path) {
   const int threadsBefore = CountThreads();
   HMODULE module = nullptr;
   Step("load", "loading the plug-in");
   DWORD loadError = 0;
   Observed("loading the plug-in", [&] {
-    module = LoadLibraryA(path.c_str());
+    module = static_cast<HMODULE>(LoadNamedFile(path));
     loadError = GetLastError();  // before the state around the call is read and put back
   });
   Done();
   if (module == nullptr) {
     Send({"load-failed", Utf8(DescribeSystemError(loadError))});
+    return;
+  }
+  if (const auto other = OtherFileLoaded(module, path)) {
+    Send({"load-failed", *other});
     return;
   }
   std::vector<TExportFound> found;
@@ -501,7 +505,7 @@ void RunSteps(const std::string& path) {
 
 }  // namespace
 
-int RunCheckWorker(std::uintptr_t pipe, const std::string& plugin) {
+int RunCheckWorker(std::uintptr_t pipe, const std::wstring& plugin) {
   reportPipe = reinterpret_cast<HANDLE>(pipe);
   // No error boxes and no debugger: a fault is the parent's to report.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/win32_helpers.hpp"
+#include "common/win32_tools.hpp"
 #include "host/check_judge.hpp"
 #include "host/check_worker_win32.hpp"
 #include "host/pe_header.hpp"
@@ -31,11 +32,41 @@ std::string Utf8(std::string_view ansi) {
   return AnsiToUtf8(ansi);
 }
 
-std::optional<std::string> FullPath(const std::string& path) {
-  char full[MAX_PATH * 4] = {};
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  if (length == 0 || length >= sizeof full) return std::nullopt;
-  return std::string(full, length);
+// One argument of a command line as CommandLineToArgvW and the C runtime read it back: in
+// quotes, with each run of backslashes before a quote (and before the closing one) doubled.
+std::wstring Quoted(const std::wstring& argument) {
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, L'\\');
+  return quoted + L"\"";
+}
+
+// A program path CreateProcessW takes: it starts no program whose path is MAX_PATH or longer
+// (neither Windows nor Wine), so a longer one is given by its short (8.3) form, when the volume
+// has short names.
+std::wstring ProgramPathToStart(const std::wstring& path) {
+  if (path.size() < MAX_PATH) return path;
+  const std::wstring longForm = LongPathForm(path);
+  std::wstring shortForm(longForm.size() + 1, L'\0');
+  const DWORD length =
+      GetShortPathNameW(longForm.c_str(), shortForm.data(), static_cast<DWORD>(shortForm.size()));
+  if (length == 0 || length >= shortForm.size()) return path;
+  shortForm.resize(length);
+  // Without the prefix again, where it fits.
+  if (shortForm.rfind(L"\\\\?\\", 0) == 0 && shortForm.size() - 4 < MAX_PATH &&
+      shortForm.rfind(L"\\\\?\\UNC\\", 0) != 0) {
+    shortForm.erase(0, 4);
+  }
+  return shortForm;
 }
 
 // How a process ended, from its exit status: an exception's code, or a plain exit code.
@@ -51,8 +82,8 @@ struct TWorker {
 };
 
 // Starts `tbphost.exe --check-worker PIPE PLUGIN` with no window and no standard streams of
-// ours: only the pipe's write end is handed down.
-std::optional<TWorker> StartWorker(const std::string& plugin, std::string& why) {
+// ours: only the pipe's write end is handed down. The path goes as it is, in UTF-16.
+std::optional<TWorker> StartWorker(const std::wstring& plugin, std::string& why) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
@@ -63,21 +94,20 @@ std::optional<TWorker> StartWorker(const std::string& plugin, std::string& why) 
   worker.reports = UniqueHandle(readEnd);
   const UniqueHandle writer(writeEnd);
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  const UniqueHandle nul(CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE,
+  const UniqueHandle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
                                      nullptr));
-  char exe[MAX_PATH * 4] = {};
-  GetModuleFileNameA(nullptr, exe, sizeof exe);
-  std::string command = "\"" + std::string(exe) + "\" " + kCheckWorkerOption + " " +
-                        std::to_string(reinterpret_cast<std::uintptr_t>(writeEnd)) + " \"" +
-                        plugin + "\"";
-  STARTUPINFOA startup = {};
+  const std::wstring exe = ProgramPathToStart(ModulePath(nullptr));
+  std::wstring command = Quoted(exe) + L" " + kCheckWorkerOption + L" " +
+                         std::to_wstring(reinterpret_cast<std::uintptr_t>(writeEnd)) + L" " +
+                         Quoted(plugin);
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = startup.hStdOutput = startup.hStdError = nul.Get();
   PROCESS_INFORMATION info = {};
-  if (!CreateProcessA(exe, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                      nullptr, &startup, &info)) {
+  if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                      nullptr, nullptr, &startup, &info)) {
     why = DescribeSystemError(GetLastError());
     return std::nullopt;
   }
@@ -153,11 +183,11 @@ void Watch(TWorker& worker, CheckJudge& judge) {
 
 }  // namespace
 
-TCheckReport RunConformanceCheck(const std::string& givenPath,
+TCheckReport RunConformanceCheck(const std::wstring& givenPath,
                                  const std::function<void(const TCheckPoint&)>& emit) {
-  const std::string path = FullPath(givenPath).value_or(givenPath);
+  const std::wstring path = FullPath(givenPath);
   TCheckReport report;
-  report.plugin = Utf8(path);
+  report.plugin = WideToUtf8(path);
   CheckJudge judge(emit, [](std::string_view ansi) { return AnsiToUtf8(ansi); });
   const auto finish = [&] {
     report.points = judge.points();

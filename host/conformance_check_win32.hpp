@@ -10,8 +10,8 @@
 
 namespace tbp::host {
 
-// `path` in the ANSI code page; `emit` gets each point as soon as it is judged.
-TCheckReport RunConformanceCheck(const std::string& path,
+// `emit` gets each point as soon as it is judged.
+TCheckReport RunConformanceCheck(const std::wstring& path,
                                  const std::function<void(const TCheckPoint&)>& emit);
 
 }  // namespace tbp::host
