@@ -9,10 +9,13 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/win32_helpers.hpp"
 #include "common/win32_tools.hpp"
 #include "host/check_judge.hpp"
+#include "host/check_protocol.hpp"
 #include "host/check_worker_win32.hpp"
 #include "host/pe_header.hpp"
 #include "host/plugin_library_win32.hpp"
@@ -131,10 +134,86 @@ bool ReadAvailable(HANDLE pipe, std::string& pending) {
   return true;
 }
 
+// Says what the check does before each part that can take over a second (the calls with every
+// set of parameters, the memory measures, the load/unload cycles, the wait for the plug-in's
+// threads), and within a part at most a second apart: the step it is at, or the step that has
+// run for a second without returning.
+class ProgressNotes {
+ public:
+  explicit ProgressNotes(const std::function<void(const std::string&)>& say)
+      : say_(say), lastSaid_(GetTickCount64()), lastRecord_(lastSaid_) {}
+
+  // A record of the worker's.
+  void Record(std::string_view line) {
+    lastRecord_ = GetTickCount64();
+    quietNamed_ = false;
+    const std::vector<std::string> fields = DecodeRecord(line);
+    if (fields.empty()) return;
+    if (fields[0] == "done") {
+      stepBegan_ = 0;
+      return;
+    }
+    if (fields[0] != "step" || fields.size() < 3) return;
+    const std::string& point = fields[1];
+    const std::string& what = fields[2];
+    stepBegan_ = GetTickCount64();
+    stepNamed_ = false;
+    what_ = what;
+    const bool cycle = what.rfind("load and unload cycle ", 0) == 0;
+    if (point != point_ && point == "calls") {
+      Say("calling every macro with ordinary and hostile parameters");
+    } else if (point != point_ && point == "memory-per-call") {
+      Say("measuring memory over " + std::to_string(kMemoryCalls) + " calls of " +
+          what.substr(0, what.rfind(", call ")));
+    } else if (cycle && !cyclesNamed_) {
+      cyclesNamed_ = true;
+      Say("measuring memory and handles over " + std::to_string(kLoadCycles) +
+          " load/unload cycles");
+    } else if (point != point_ && point == "threads") {
+      Say(what);
+    } else if (stepBegan_ - lastSaid_ >= kQuietMs) {
+      Say("now at " + what);
+    }
+    point_ = point;
+  }
+
+  // While the worker is quiet for over a second: the step running is named, once; between
+  // steps the worker measures itself (counting its handles takes seconds under Wine).
+  void Quiet() {
+    const ULONGLONG now = GetTickCount64();
+    if (stepBegan_ != 0) {
+      if (stepNamed_ || now - stepBegan_ < kQuietMs) return;
+      stepNamed_ = true;
+      Say("waiting for " + what_ + " to return");
+    } else if (!quietNamed_ && now - lastRecord_ >= kQuietMs) {
+      quietNamed_ = true;
+      Say(point_ == "load-unload" ? "counting the handles and memory of the check's process"
+                                  : "the check's process is measuring itself");
+    }
+  }
+
+ private:
+  static constexpr ULONGLONG kQuietMs = 1000;
+  void Say(const std::string& text) {
+    lastSaid_ = GetTickCount64();
+    say_("... " + text + "\n");
+  }
+
+  const std::function<void(const std::string&)>& say_;
+  std::string point_, what_;
+  ULONGLONG stepBegan_ = 0;  // 0: no step running
+  ULONGLONG lastSaid_;
+  ULONGLONG lastRecord_;
+  bool stepNamed_ = false;
+  bool quietNamed_ = false;
+  bool cyclesNamed_ = false;
+};
+
 // Hands every whole line in `pending` to the judge; whether any came.
-bool HandLines(std::string& pending, CheckJudge& judge) {
+bool HandLines(std::string& pending, CheckJudge& judge, ProgressNotes& notes) {
   bool any = false;
   for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+    notes.Record(std::string_view(pending).substr(0, end));
     judge.Line(std::string_view(pending).substr(0, end));
     pending.erase(0, end + 1);
     any = true;
@@ -143,20 +222,20 @@ bool HandLines(std::string& pending, CheckJudge& judge) {
 }
 
 // Watches the worker until it says it is through, ends, or lets a step run past the bound.
-void Watch(TWorker& worker, CheckJudge& judge) {
+void Watch(TWorker& worker, CheckJudge& judge, ProgressNotes& notes) {
   const auto stepMs = static_cast<ULONGLONG>(kCallBoundSeconds * 1000);
   std::string pending;
   ULONGLONG deadline = GetTickCount64() + kBetweenStepsMs;
   while (!judge.finished()) {
     const bool open = ReadAvailable(worker.reports.Get(), pending);
-    if (HandLines(pending, judge)) {
+    if (HandLines(pending, judge, notes)) {
       deadline = GetTickCount64() + (judge.step().empty() ? kBetweenStepsMs : stepMs);
       continue;
     }
     if (!open || WaitForSingleObject(worker.process.Get(), kPollMs) == WAIT_OBJECT_0) {
       // Ended: what it wrote before it went is still in the pipe.
       ReadAvailable(worker.reports.Get(), pending);
-      HandLines(pending, judge);
+      HandLines(pending, judge, notes);
       if (judge.finished()) break;
       if (WaitForSingleObject(worker.process.Get(), kExitWaitMs) != WAIT_OBJECT_0) {
         // Its end of the pipe closed, yet it runs on: it can report nothing more.
@@ -169,6 +248,7 @@ void Watch(TWorker& worker, CheckJudge& judge) {
       judge.Abandon(false, kCallBoundSeconds, DescribeExit(status));
       return;
     }
+    notes.Quiet();
     if (GetTickCount64() > deadline) {
       TerminateProcess(worker.process.Get(), 1);
       WaitForSingleObject(worker.process.Get(), kExitWaitMs);
@@ -184,7 +264,8 @@ void Watch(TWorker& worker, CheckJudge& judge) {
 }  // namespace
 
 TCheckReport RunConformanceCheck(const std::wstring& givenPath,
-                                 const std::function<void(const TCheckPoint&)>& emit) {
+                                 const std::function<void(const TCheckPoint&)>& emit,
+                                 const std::function<void(const std::string&)>& progress) {
   const std::wstring path = FullPath(givenPath);
   TCheckReport report;
   report.plugin = WideToUtf8(path);
@@ -218,7 +299,8 @@ TCheckReport RunConformanceCheck(const std::wstring& givenPath,
         {"load", "load", TVerdict::Fail, "the check's worker process cannot start: " + Utf8(why)});
     return finish();
   }
-  Watch(*worker, judge);
+  ProgressNotes notes(progress);
+  Watch(*worker, judge, notes);
   return finish();
 }
 

@@ -263,9 +263,13 @@ int RunPluginCommand(const TCommandLine& line) {
 // The contract against the plug-in, each point printed as it is judged (--json: all at the end);
 // 0 only when every point passed.
 int RunCheck(const TCommandLine& line) {
-  const TCheckReport report = RunConformanceCheck(PluginPath(line), [&](const TCheckPoint& p) {
-    if (!line.json) Out(FormatPointLine(p));
-  });
+  // What it is doing goes to standard error, --json or not: standard output holds the points.
+  const TCheckReport report = RunConformanceCheck(
+      PluginPath(line),
+      [&](const TCheckPoint& p) {
+        if (!line.json) Out(FormatPointLine(p));
+      },
+      [](const std::string& note) { Err(note); });
   Out(line.json ? FormatReportJson(report) : FormatSummaryLine(report));
   return report.Passed() ? kExitDone : kExitFailed;
 }
