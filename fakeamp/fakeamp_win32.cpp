@@ -7,7 +7,7 @@
 //               [--playlist FILE] [--entry "TITLE|PATH[|SECONDS]"]...
 //               [--ready FILE]
 //   fakeamp.exe --close
-//   fakeamp.exe --help | -h | /? | help
+//   fakeamp.exe --help | -h | -? | /? | help
 //   fakeamp.exe --version
 //
 // The options and exit codes are explained in kHelp below.
@@ -59,7 +59,7 @@ constexpr std::string_view kHelp =
     "Then, for instance:\n"
     "  fakeamp --state 1 --entry \"The Band - A Song|C:\\Music\\song.mp3\"\n"
     "\n"
-    "options:\n"
+    "options (each value also after '=': --folder=DIR):\n"
     "  --folder DIR     where Winamp.m3u is written (default: the temporary folder,\n"
     "                   %TEMP%); the folder must exist\n"
     "  --state N        playback state at start: 0 stopped, 1 playing, 3 paused; any other\n"
@@ -79,7 +79,7 @@ constexpr std::string_view kHelp =
     "  --no-write       takes the write request but writes nothing\n"
     "  --ready FILE     creates FILE once the window exists\n"
     "  --close          closes every running stand-in and waits until they are gone\n"
-    "  --help, -h, /?   prints this text (so does: fakeamp help)\n"
+    "  --help, -h, -?, /?  prints this text (so does: fakeamp help)\n"
     "  --version        prints the version of fakeamp\n"
     "\n"
     "exit status:\n"
@@ -91,7 +91,9 @@ constexpr std::string_view kHelp =
     "  3  the window cannot be made (under Wine: no X display)\n"
     "\n"
     "output: in a console window, as characters (shown alike in every code page);\n"
-    "redirected to a file or a pipe, as UTF-8 bytes.\n";
+    "redirected to a file or a pipe, as UTF-8 with no byte order mark and a bare LF\n"
+    "at each line's end (chcp 65001 first in the Command Prompt, or Get-Content\n"
+    "-Encoding UTF8 in PowerShell 5.1, to read it).\n";
 
 constexpr std::string_view kVersionText = "fakeamp (" TBP_PRODUCT_NAME ") " TBP_VERSION_TEXT
                                           "\n" TBP_COPYRIGHT_TEXT "\n" TBP_LICENCE_TEXT;

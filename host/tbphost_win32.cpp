@@ -6,7 +6,7 @@
 //   tbphost [--plugin PATH] [--no-init] setup
 //   tbphost [--plugin PATH] [--no-init] expand TEMPLATE...
 //   tbphost check [--json] [PLUGIN]
-//   tbphost --help | -h | /? | help,  tbphost --version
+//   tbphost --help | -h | -? | /? | help,  tbphost --version
 //
 // Texts from the plug-in are converted from the ANSI code page to UTF-8 and written with
 // tbp::WriteText: a console shows them as characters, a file or pipe gets UTF-8 (page writes its
@@ -83,9 +83,10 @@ constexpr std::string_view kHelp =
     "\n"
     "options (before or after the command; -- ends them):\n"
     "  --plugin PATH      the plug-in to load (default: Plugin.TBP beside tbphost.exe, else\n"
-    "                     the package's ..\\..\\x86\\Plugin.TBP, x64 for the 64-bit tbphost)\n"
+    "                     the package's ..\\..\\x86\\Plugin.TBP, x64 for the 64-bit tbphost);\n"
+    "                     also --plugin=PATH\n"
     "  --no-init          skips TBP_Initialize and TBP_Finalize\n"
-    "  --help, -h, /?     prints this text\n"
+    "  --help, -h, -?, /? prints this text\n"
     "  --version          prints the version of tbphost\n"
     "\n"
     "exit status:\n"
@@ -96,8 +97,12 @@ constexpr std::string_view kHelp =
     "  2  wrong command line\n"
     "\n"
     "output: in a console window, as characters (shown alike in every code page);\n"
-    "redirected to a file or a pipe, as UTF-8 bytes. page writes its HTML bytes as\n"
-    "they are either way (UTF-8; --raw: the plug-in's own code page).\n";
+    "redirected to a file or a pipe, as UTF-8 with no byte order mark and a bare LF\n"
+    "at each line's end. To read such a file on Windows: chcp 65001 first in the\n"
+    "Command Prompt, or Get-Content -Encoding UTF8 in PowerShell 5.1. page writes\n"
+    "its HTML bytes as they are either way (UTF-8; --raw: the plug-in's own code\n"
+    "page). check says what it is doing on standard error (\"... measuring ...\"),\n"
+    "with --json too.\n";
 
 // The reader of standard output went away (`tbphost info | head -1`): the run ends quietly.
 class OutputClosed : public std::exception {};
