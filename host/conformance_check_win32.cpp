@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/win32_helpers.hpp"
@@ -78,11 +79,59 @@ std::string DescribeExit(DWORD status) {
   return "exit code " + std::to_string(status);
 }
 
-// The worker process and the read end of its pipe.
+// A copy of this program in the temporary folder, for when the program's own path is one
+// CreateProcessW cannot start (no short form: a volume without 8.3 names, or 32-bit Wine, which
+// does not start a program by its short path). Deleted when the object goes, once the worker
+// has ended.
+class ProgramCopy {
+ public:
+  ProgramCopy() = default;
+  ProgramCopy(ProgramCopy&& other) noexcept
+      : path_(std::exchange(other.path_, {})), process_(std::exchange(other.process_, nullptr)) {}
+  ProgramCopy& operator=(ProgramCopy&&) = delete;
+  ~ProgramCopy() {
+    if (path_.empty()) return;
+    if (process_ != nullptr) WaitForSingleObject(process_, kExitWaitMs);
+    DeleteFileW(path_.c_str());
+  }
+  // Copies `program`; false when it cannot.
+  bool Make(const std::wstring& program) {
+    wchar_t folder[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH) return false;
+    const std::wstring path = std::wstring(folder, length) + L"tbphost-check-" +
+                              std::to_wstring(GetCurrentProcessId()) + L".exe";
+    if (!CopyFileW(LongPathForm(program).c_str(), path.c_str(), FALSE)) return false;
+    path_ = path;
+    return true;
+  }
+  const std::wstring& path() const { return path_; }
+  void StartedAs(HANDLE process) { process_ = process; }
+
+ private:
+  std::wstring path_;
+  HANDLE process_ = nullptr;  // not owned: TWorker's process
+};
+
+// The worker process and the read end of its pipe (and the program copy it runs, if any: the
+// last to go).
 struct TWorker {
+  ProgramCopy copy;
   UniqueHandle process;
   UniqueHandle reports;
 };
+
+// Starts `program` with `command` and the standard handles of `startup`; the process, or none
+// with the system's error number set.
+std::optional<PROCESS_INFORMATION> Start(const std::wstring& program, std::wstring command,
+                                         STARTUPINFOW& startup) {
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                      nullptr, nullptr, &startup, &info)) {
+    return std::nullopt;
+  }
+  return info;
+}
 
 // Starts `tbphost.exe --check-worker PIPE PLUGIN` with no window and no standard streams of
 // ours: only the pipe's write end is handed down. The path goes as it is, in UTF-16.
@@ -90,7 +139,7 @@ std::optional<TWorker> StartWorker(const std::wstring& plugin, std::string& why)
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr, writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
-    why = DescribeSystemError(GetLastError());
+    why = AnsiToUtf8(DescribeSystemError(GetLastError()));
     return std::nullopt;
   }
   TWorker worker;
@@ -100,22 +149,28 @@ std::optional<TWorker> StartWorker(const std::wstring& plugin, std::string& why)
   const UniqueHandle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
                                      nullptr));
-  const std::wstring exe = ProgramPathToStart(ModulePath(nullptr));
-  std::wstring command = Quoted(exe) + L" " + kCheckWorkerOption + L" " +
-                         std::to_wstring(reinterpret_cast<std::uintptr_t>(writeEnd)) + L" " +
-                         Quoted(plugin);
+  const std::wstring own = ModulePath(nullptr);
+  const std::wstring exe = ProgramPathToStart(own);
+  const std::wstring arguments = L" " + std::wstring(kCheckWorkerOption) + L" " +
+                                 std::to_wstring(reinterpret_cast<std::uintptr_t>(writeEnd)) +
+                                 L" " + Quoted(plugin);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = startup.hStdOutput = startup.hStdError = nul.Get();
-  PROCESS_INFORMATION info = {};
-  if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                      nullptr, nullptr, &startup, &info)) {
-    why = DescribeSystemError(GetLastError());
+  std::optional<PROCESS_INFORMATION> info = Start(exe, Quoted(exe) + arguments, startup);
+  DWORD error = info ? 0 : GetLastError();
+  if (!info && own.size() >= MAX_PATH && worker.copy.Make(own)) {
+    info = Start(worker.copy.path(), Quoted(worker.copy.path()) + arguments, startup);
+    if (!info) error = GetLastError();
+  }
+  if (!info) {
+    why = AnsiToUtf8(DescribeSystemError(error)) + " (" + WideToUtf8(exe) + ")";
     return std::nullopt;
   }
-  CloseHandle(info.hThread);
-  worker.process = UniqueHandle(info.hProcess);
+  CloseHandle(info->hThread);
+  worker.process = UniqueHandle(info->hProcess);
+  worker.copy.StartedAs(info->hProcess);
   return worker;
 }
 
@@ -295,8 +350,7 @@ TCheckReport RunConformanceCheck(const std::wstring& givenPath,
   std::string why;
   std::optional<TWorker> worker = StartWorker(path, why);
   if (!worker) {
-    judge.Add(
-        {"load", "load", TVerdict::Fail, "the check's worker process cannot start: " + Utf8(why)});
+    judge.Add({"load", "load", TVerdict::Fail, "the check's worker process cannot start: " + why});
     return finish();
   }
   ProgressNotes notes(progress);
