@@ -1,12 +1,14 @@
 #include <windows.h>
 
+#include <vector>
+
 #include "common/win32_helpers.hpp"
 #include "common/win32_tools.hpp"
 
 namespace tbp {
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
+std::optional<std::string> ReadWholeFile(const std::wstring& path) {
+  const UniqueHandle file(CreateFileW(LongPathForm(FullPath(path)).c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.IsValid()) return std::nullopt;
@@ -17,6 +19,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     bytes.append(chunk, got);
   }
   return bytes;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& ansiPath) {
+  return ReadWholeFile(Utf8ToWide(AnsiToUtf8(ansiPath)));
 }
 
 std::string DescribeSystemError(unsigned long error) {
@@ -31,6 +37,65 @@ std::string DescribeSystemError(unsigned long error) {
   }
   const std::string number = std::to_string(error);
   return text.empty() ? "error " + number : text + " (" + number + ")";
+}
+
+std::wstring Utf8ToWide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int length = static_cast<int>(utf8.size());
+  const int wideLength = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+  if (wideLength <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), wideLength);
+  return wide;
+}
+
+std::string WideToUtf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int length = static_cast<int>(wide.size());
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return {};
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, text.data(), size, nullptr, nullptr);
+  return text;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+  if (path.empty()) return path;
+  std::vector<wchar_t> full(MAX_PATH);
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return path;
+    if (length < full.size()) return std::wstring(full.data(), length);
+    full.resize(length + 1);  // the size it needs, with the terminating null
+  }
+}
+
+std::wstring LongPathForm(const std::wstring& fullPath) {
+  // CreateDirectory's limit (a folder leaves room for an 8.3 name), the lowest of them.
+  constexpr std::size_t kClassicLimit = MAX_PATH - 12;
+  if (fullPath.size() < kClassicLimit) return fullPath;
+  const bool drive =
+      fullPath.size() >= 3 && fullPath[1] == L':' && (fullPath[2] == L'\\' || fullPath[2] == L'/');
+  const bool unc = fullPath.rfind(L"\\\\", 0) == 0 && fullPath.rfind(L"\\\\?\\", 0) != 0 &&
+                   fullPath.rfind(L"\\\\.\\", 0) != 0;
+  if (drive) return L"\\\\?\\" + fullPath;
+  if (unc) return L"\\\\?\\UNC\\" + fullPath.substr(2);
+  return fullPath;
+}
+
+std::wstring ModulePath(void* module) {
+  std::vector<wchar_t> path(MAX_PATH);
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(static_cast<HMODULE>(module), path.data(),
+                                            static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    // A path cut to fit fills the buffer (XP: without the terminating null).
+    if (length < path.size() - 1) return std::wstring(path.data(), length);
+    if (path.size() >= 32768) return std::wstring(path.data(), length);
+    path.resize(path.size() * 2);
+  }
 }
 
 }  // namespace tbp

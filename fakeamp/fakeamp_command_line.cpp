@@ -37,11 +37,22 @@ std::optional<TEntry> ParseEntry(const std::string& text) {
 }  // namespace
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  static const std::set<std::string> kWithValue = {
+      "--folder",   "--state", "--pos",   "--log",        "--ready",
+      "--playlist", "--entry", "--delay", "--hang-after", "--close-after"};
+  static const std::set<std::string> kFlags = {"--help", "--version", "--close", "--hang",
+                                               "--no-write"};
   TCommandLine line;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    const bool help =
-        option == "--help" || option == "-h" || option == "/?" || (option == "help" && i == 0);
+    // --name=VALUE is --name VALUE.
+    const std::size_t equals = args[i].rfind("--", 0) == 0 ? args[i].find('=') : std::string::npos;
+    const std::string option = args[i].substr(0, equals);
+    if (equals != std::string::npos && kWithValue.count(option) == 0) {
+      throw UsageError(kFlags.count(option) != 0 ? option + " takes no value"
+                                                 : "unknown option " + args[i]);
+    }
+    const bool help = option == "--help" || option == "-h" || option == "/?" || option == "-?" ||
+                      (option == "help" && i == 0);
     if (help || option == "--version" || option == "--close") {
       if (i + 1 < args.size()) {
         throw UsageError("unexpected argument " + args[i + 1] + " after " + option);
@@ -59,12 +70,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.noWrite = true;
       continue;
     }
-    static const std::set<std::string> kWithValue = {
-        "--folder",   "--state", "--pos",   "--log",        "--ready",
-        "--playlist", "--entry", "--delay", "--hang-after", "--close-after"};
     if (kWithValue.count(option) == 0) throw UsageError("unknown option " + option);
-    if (i + 1 == args.size()) throw UsageError(option + " needs a value");
-    const std::string& value = args[++i];
+    if (equals == std::string::npos && i + 1 == args.size()) {
+      throw UsageError(option + " needs a value");
+    }
+    const std::string value = equals == std::string::npos ? args[++i] : args[i].substr(equals + 1);
     if (option == "--folder") {
       line.folder = value;
     } else if (option == "--state") {

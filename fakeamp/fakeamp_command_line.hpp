@@ -3,7 +3,9 @@
 //   fakeamp [--folder DIR] [--state N] [--pos N] [--log FILE] [--hang] [--no-write]
 //           [--delay MS] [--hang-after N] [--close-after N]
 //           [--playlist FILE] [--entry "TITLE|PATH[|SECONDS]"]... [--ready FILE]
-//   fakeamp --close | --help | -h | /? | help | --version
+//   fakeamp --close | --help | -h | -? | /? | help | --version
+//
+// An option with a value takes it as the next argument or after '=' (--folder=DIR).
 //
 // Only the form is judged here; whether the folder exists or the files can be opened is the
 // caller's to find out.

@@ -7,7 +7,7 @@
 //               [--playlist FILE] [--entry "TITLE|PATH[|SECONDS]"]...
 //               [--ready FILE]
 //   fakeamp.exe --close
-//   fakeamp.exe --help | -h | /? | help
+//   fakeamp.exe --help | -h | -? | /? | help
 //   fakeamp.exe --version
 //
 // The options and exit codes are explained in kHelp below.
@@ -15,6 +15,8 @@
 // It answers the queries and takes the commands of common/winamp_protocol.hpp: play sets state
 // 1, pause swaps 1 and 3, stop sets 0.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <optional>
 #include <stdexcept>
@@ -57,7 +59,7 @@ constexpr std::string_view kHelp =
     "Then, for instance:\n"
     "  fakeamp --state 1 --entry \"The Band - A Song|C:\\Music\\song.mp3\"\n"
     "\n"
-    "options:\n"
+    "options (each value also after '=': --folder=DIR):\n"
     "  --folder DIR     where Winamp.m3u is written (default: the temporary folder,\n"
     "                   %TEMP%); the folder must exist\n"
     "  --state N        playback state at start: 0 stopped, 1 playing, 3 paused; any other\n"
@@ -77,7 +79,7 @@ constexpr std::string_view kHelp =
     "  --no-write       takes the write request but writes nothing\n"
     "  --ready FILE     creates FILE once the window exists\n"
     "  --close          closes every running stand-in and waits until they are gone\n"
-    "  --help, -h, /?   prints this text (so does: fakeamp help)\n"
+    "  --help, -h, -?, /?  prints this text (so does: fakeamp help)\n"
     "  --version        prints the version of fakeamp\n"
     "\n"
     "exit status:\n"
@@ -89,7 +91,9 @@ constexpr std::string_view kHelp =
     "  3  the window cannot be made (under Wine: no X display)\n"
     "\n"
     "output: in a console window, as characters (shown alike in every code page);\n"
-    "redirected to a file or a pipe, as UTF-8 bytes.\n";
+    "redirected to a file or a pipe, as UTF-8 with no byte order mark and a bare LF\n"
+    "at each line's end (chcp 65001 first in the Command Prompt, or Get-Content\n"
+    "-Encoding UTF8 in PowerShell 5.1, to read it).\n";
 
 constexpr std::string_view kVersionText = "fakeamp (" TBP_PRODUCT_NAME ") " TBP_VERSION_TEXT
                                           "\n" TBP_COPYRIGHT_TEXT "\n" TBP_LICENCE_TEXT;
@@ -110,7 +114,7 @@ using tbp::fakeamp::TEntry;
 using tbp::fakeamp::UsageError;
 
 struct TPlayer {
-  std::string folder;  // ends with a backslash
+  std::wstring folder;  // ends with a backslash
   int state = 0;
   int position = 0;
   HANDLE log = INVALID_HANDLE_VALUE;
@@ -119,12 +123,17 @@ struct TPlayer {
   DWORD delayMs = 0;     // each query is answered this much later
   int answersLeft = -1;  // queries still answered under --hang-after/--close-after; -1: no limit
   bool closeAtLimit = false;
-  std::optional<std::string> playlistSource;
-  std::vector<TEntry> entries;
+  std::optional<std::wstring> playlistSource;
+  std::vector<TEntry> entries;  // in the ANSI code page, as a player writes its playlist
 };
 
-bool WriteFileBytes(const std::string& path, std::string_view bytes) {
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+// A path of the command line (UTF-8) in the form the file functions take at any length.
+std::wstring SystemPath(const std::string& utf8) {
+  return tbp::LongPathForm(tbp::FullPath(tbp::Utf8ToWide(utf8)));
+}
+
+bool WriteFileBytes(const std::wstring& path, std::string_view bytes) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
@@ -176,7 +185,7 @@ void WritePlaylist(const TPlayer& player) {
       bytes += "#EXTINF:" + entry.seconds + "," + entry.title + "\r\n" + entry.path + "\r\n";
     }
   }
-  WriteFileBytes(player.folder + std::string(tbp::kPlaylistFileName), bytes);
+  WriteFileBytes(player.folder + tbp::Utf8ToWide(tbp::kPlaylistFileName), bytes);
 }
 
 LRESULT Answer(TPlayer& player, WPARAM wParam, LPARAM lParam) {
@@ -273,22 +282,26 @@ void Print(tbp::TStandardStream stream, std::string_view utf8) {
   tbp::WriteText(stream, utf8);
 }
 
-bool IsFolder(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // The user's temporary folder (%TEMP%), with a backslash at the end.
-std::string TemporaryFolder() {
-  char path[MAX_PATH + 1] = {};
-  const DWORD length = GetTempPathA(sizeof path, path);
-  return length > 0 && length < sizeof path ? std::string(path, length) : std::string(".\\");
+std::wstring TemporaryFolder() {
+  wchar_t path[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathW(MAX_PATH + 1, path);
+  return length > 0 && length <= MAX_PATH ? std::wstring(path, length) : std::wstring(L".\\");
 }
 
-// The arguments as the C runtime split them (ANSI code page).
+// The arguments after the program's name, read in UTF-16 and kept in UTF-8: paths go back to
+// UTF-16 for the system, playlist entries to the ANSI code page.
 std::vector<std::string> Arguments() {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> args;
-  for (int i = 1; i < __argc; ++i) args.emplace_back(__argv[i]);
+  for (int i = 1; i < count; ++i) args.push_back(tbp::WideToUtf8(wide[i]));
+  LocalFree(wide);
   return args;
 }
 
@@ -296,20 +309,20 @@ std::vector<std::string> Arguments() {
 TPlayer MakePlayer(const TCommandLine& line) {
   TPlayer player;
   if (line.folder) {
-    if (!IsFolder(*line.folder)) {
+    player.folder = SystemPath(*line.folder);
+    if (line.folder->empty() || !IsFolder(player.folder)) {
       throw BadValue("--folder: " + *line.folder + " is not an existing folder");
     }
-    player.folder = *line.folder;
-    if (player.folder.back() != '\\') player.folder += '\\';
+    if (player.folder.back() != L'\\') player.folder += L'\\';
   } else {
     player.folder = TemporaryFolder();
   }
   if (line.playlistPath) {
-    if (!tbp::ReadWholeFile(*line.playlistPath)) {
-      throw BadValue("--playlist: " + *line.playlistPath +
-                     " cannot be read: " + tbp::DescribeSystemError(GetLastError()));
+    player.playlistSource = SystemPath(*line.playlistPath);
+    if (!tbp::ReadWholeFile(*player.playlistSource)) {
+      throw BadValue("--playlist: " + *line.playlistPath + " cannot be read: " +
+                     tbp::AnsiToUtf8(tbp::DescribeSystemError(GetLastError())));
     }
-    player.playlistSource = line.playlistPath;
   }
   player.state = line.state;
   player.position = line.position;
@@ -318,7 +331,11 @@ TPlayer MakePlayer(const TCommandLine& line) {
   player.delayMs = line.delayMs;
   player.answersLeft = line.answersLeft;
   player.closeAtLimit = line.closeAtLimit;
-  player.entries = line.entries;
+  for (TEntry entry : line.entries) {
+    entry.title = tbp::Utf8ToAnsi(entry.title);
+    entry.path = tbp::Utf8ToAnsi(entry.path);
+    player.entries.push_back(entry);
+  }
   return player;
 }
 
@@ -331,13 +348,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     line = ParseCommandLine(Arguments());
     if (line.action == TAction::Run) player = MakePlayer(line);
   } catch (const UsageError& wrong) {
-    // The messages hold arguments and the system's words, in the ANSI code page.
-    Print(tbp::TStandardStream::Error, "fakeamp: " + tbp::AnsiToUtf8(wrong.what()) + "\n" +
+    // The messages are UTF-8: the arguments, and the system's words converted.
+    Print(tbp::TStandardStream::Error, "fakeamp: " + std::string(wrong.what()) + "\n" +
                                            std::string(kUsage) +
                                            "Try 'fakeamp --help' for more information.\n");
     return kExitUsage;
   } catch (const BadValue& bad) {
-    Print(tbp::TStandardStream::Error, "fakeamp: " + tbp::AnsiToUtf8(bad.what()) + "\n");
+    Print(tbp::TStandardStream::Error, "fakeamp: " + std::string(bad.what()) + "\n");
     return kExitUsage;
   }
   if (line.action == TAction::Help) {
@@ -350,14 +367,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   }
   if (line.action == TAction::Close) return CloseAll();
   if (!line.logPath.empty()) {
-    player.log = CreateFileA(line.logPath.c_str(), FILE_APPEND_DATA,
+    player.log = CreateFileW(SystemPath(line.logPath).c_str(), FILE_APPEND_DATA,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (player.log == INVALID_HANDLE_VALUE) {
       Print(tbp::TStandardStream::Error,
-            "fakeamp: --log: cannot open " +
-                tbp::AnsiToUtf8(line.logPath + ": " + tbp::DescribeSystemError(GetLastError())) +
-                "\n");
+            "fakeamp: --log: cannot open " + line.logPath + ": " +
+                tbp::AnsiToUtf8(tbp::DescribeSystemError(GetLastError())) + "\n");
       return kExitUsage;
     }
   }
@@ -375,7 +391,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     Print(tbp::TStandardStream::Error, "fakeamp: cannot make the window (no display?)\n");
     return kExitNoWindow;
   }
-  if (!line.readyPath.empty()) WriteFileBytes(line.readyPath, "ready\r\n");
+  if (!line.readyPath.empty()) WriteFileBytes(SystemPath(line.readyPath), "ready\r\n");
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {

@@ -81,6 +81,14 @@ struct TFullState {
   std::wstring directory;
 };
 
+// The process's error mode. GetErrorMode is newer than the tools' oldest Windows; SetErrorMode
+// answers with the mode it replaces, which is put straight back.
+UINT ErrorMode() {
+  const UINT mode = SetErrorMode(0);
+  SetErrorMode(mode);
+  return mode;
+}
+
 TFullState CaptureState() {
   TFullState state;
   asm volatile("fnstcw %0" : "=m"(state.seen.x87) : : "memory");
@@ -91,7 +99,7 @@ TFullState CaptureState() {
   const DWORD length = GetCurrentDirectoryW(MAX_PATH * 4, directory);
   state.directory.assign(directory, length < MAX_PATH * 4 ? length : 0);
   state.seen.directory = WideUtf8(state.directory);
-  state.seen.errorMode = GetErrorMode();
+  state.seen.errorMode = ErrorMode();
   return state;
 }
 
@@ -107,7 +115,7 @@ void RestoreProcessState(const TFullState& state) {
   if (GetPriorityClass(GetCurrentProcess()) != state.seen.priorityClass) {
     SetPriorityClass(GetCurrentProcess(), state.seen.priorityClass);
   }
-  if (GetErrorMode() != state.seen.errorMode) SetErrorMode(state.seen.errorMode);
+  if (ErrorMode() != state.seen.errorMode) SetErrorMode(state.seen.errorMode);
   if (!state.directory.empty()) SetCurrentDirectoryW(state.directory.c_str());
 }
 
@@ -459,9 +467,9 @@ void MemoryStep(const TPluginExports& exports, const std::string& macro) {
 }
 
 // One cycle of the load/unload point; whether it went through.
-bool LoadCallUnload(const std::string& path, const std::string& macro) {
+bool LoadCallUnload(const std::wstring& path, const std::string& macro) {
   HMODULE module = nullptr;
-  Observed("loading the plug-in", [&] { module = LoadLibraryA(path.c_str()); });
+  Observed("loading the plug-in", [&] { module = static_cast<HMODULE>(LoadNamedFile(path)); });
   if (module == nullptr) return false;
   const TPluginExports exports = BindExports(module);
   bool went =
@@ -476,7 +484,7 @@ bool LoadCallUnload(const std::string& path, const std::string& macro) {
   return went;
 }
 
-void LoadUnloadStep(const std::string& path, const std::string& macro) {
+void LoadUnloadStep(const std::wstring& path, const std::string& macro) {
   constexpr int kWarmUp = kLoadWarmUpCycles;  // the first loads bring in system libraries for good
   int failed = 0;                             // over every cycle, the warm-up too
   TProcessUse before;
@@ -507,18 +515,22 @@ void ThreadsStep(int threadsBefore) {
   Send({"threads", std::to_string(threadsBefore), std::to_string(threads)});
 }
 
-void RunSteps(const std::string& path) {
+void RunSteps(const std::wstring& path) {
   const int threadsBefore = CountThreads();
   HMODULE module = nullptr;
   Step("load", "loading the plug-in");
   DWORD loadError = 0;
   Observed("loading the plug-in", [&] {
-    module = LoadLibraryA(path.c_str());
+    module = static_cast<HMODULE>(LoadNamedFile(path));
     loadError = GetLastError();  // before the state around the call is read and put back
   });
   Done();
   if (module == nullptr) {
     Send({"load-failed", Utf8(DescribeSystemError(loadError))});
+    return;
+  }
+  if (const auto other = OtherFileLoaded(module, path)) {
+    Send({"load-failed", *other});
     return;
   }
   std::vector<TExportFound> found;
@@ -572,7 +584,7 @@ void RunSteps(const std::string& path) {
 
 }  // namespace
 
-int RunCheckWorker(std::uintptr_t pipe, const std::string& plugin) {
+int RunCheckWorker(std::uintptr_t pipe, const std::wstring& plugin) {
   reportPipe = reinterpret_cast<HANDLE>(pipe);
   // No error boxes and no debugger: a fault is the parent's to report.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);

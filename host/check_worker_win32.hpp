@@ -9,10 +9,10 @@
 namespace tbp::host {
 
 // The hidden command line of the worker: tbphost.exe --check-worker PIPE PLUGIN.
-inline constexpr const char* kCheckWorkerOption = "--check-worker";
+inline constexpr const wchar_t* kCheckWorkerOption = L"--check-worker";
 
-// Runs the steps on `plugin` (ANSI code page), writing records to `pipe` (an inherited handle's
+// Runs the steps on `plugin` (a full path), writing records to `pipe` (an inherited handle's
 // value). Returns the process's exit status.
-int RunCheckWorker(std::uintptr_t pipe, const std::string& plugin);
+int RunCheckWorker(std::uintptr_t pipe, const std::wstring& plugin);
 
 }  // namespace tbp::host

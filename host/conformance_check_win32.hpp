@@ -10,8 +10,10 @@
 
 namespace tbp::host {
 
-// `path` in the ANSI code page; `emit` gets each point as soon as it is judged.
-TCheckReport RunConformanceCheck(const std::string& path,
-                                 const std::function<void(const TCheckPoint&)>& emit);
+// `emit` gets each point as soon as it is judged; `progress` a line ("... measuring memory over
+// 100 load/unload cycles\n", UTF-8) before each part that can take over a second.
+TCheckReport RunConformanceCheck(const std::wstring& path,
+                                 const std::function<void(const TCheckPoint&)>& emit,
+                                 const std::function<void(const std::string&)>& progress);
 
 }  // namespace tbp::host

@@ -48,8 +48,8 @@ TPluginExports BindExports(void* module, std::vector<TExportFound>* found) {
   return exports;
 }
 
-std::optional<std::string> WhyNoFile(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+std::optional<std::string> WhyNoFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(LongPathForm(FullPath(path)).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
@@ -62,10 +62,31 @@ std::optional<std::string> WhyNoFile(const std::string& path) {
   return std::nullopt;
 }
 
-std::optional<TPeFacts> ReadPeFacts(const std::string& path) {
-  const UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+namespace {
+
+UniqueHandle OpenToRead(const std::wstring& path) {
+  return UniqueHandle(CreateFileW(LongPathForm(FullPath(path)).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Whether two paths name one file: the same volume and file index (whatever the case, short
+// names or prefixes of the paths); by the text when either cannot be opened.
+bool SameFile(const std::wstring& a, const std::wstring& b) {
+  const UniqueHandle first = OpenToRead(a), second = OpenToRead(b);
+  BY_HANDLE_FILE_INFORMATION x = {}, y = {};
+  if (first.IsValid() && second.IsValid() && GetFileInformationByHandle(first.Get(), &x) &&
+      GetFileInformationByHandle(second.Get(), &y)) {
+    return x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+  }
+  return lstrcmpiW(FullPath(a).c_str(), FullPath(b).c_str()) == 0;
+}
+
+}  // namespace
+
+std::optional<TPeFacts> ReadPeFacts(const std::wstring& path) {
+  const UniqueHandle file = OpenToRead(path);
   LARGE_INTEGER size = {};
   if (!file.IsValid() || !GetFileSizeEx(file.Get(), &size)) return std::nullopt;
   std::string head(kPeHeaderReadLimit, '\0');
@@ -77,20 +98,45 @@ std::optional<TPeFacts> ReadPeFacts(const std::string& path) {
   return ReadPeHeader(head, static_cast<std::uint64_t>(size.QuadPart));
 }
 
-PluginLibrary::PluginLibrary(const std::string& path) {
+void* LoadNamedFile(const std::wstring& path) {
+  std::wstring name = LongPathForm(FullPath(path));
+  const auto fileName = name.find_last_of(L"\\/");
+  const bool prefixed = name.rfind(L"\\\\?\\", 0) == 0;
+  // "Plugin." is the file "Plugin"; a prefixed path is taken literally, so it gets no dot.
+  if (!prefixed &&
+      name.find(L'.', fileName == std::wstring::npos ? 0 : fileName) == std::wstring::npos) {
+    name += L'.';
+  }
+  return LoadLibraryW(name.c_str());
+}
+
+std::optional<std::string> OtherFileLoaded(void* module, const std::wstring& path) {
+  const std::wstring loaded = ModulePath(module);
+  if (!loaded.empty() && SameFile(loaded, path)) return std::nullopt;
+  return "another file was loaded in its place: " +
+         (loaded.empty() ? std::string("one the system cannot name") : WideToUtf8(loaded));
+}
+
+PluginLibrary::PluginLibrary(const std::wstring& path) {
+  const std::string named = WideToUtf8(path);
   // A file that is not there, and one the system would refuse as "Bad EXE format", are named
   // in words first.
   if (const auto why = WhyNoFile(path))
-    throw std::runtime_error("cannot load " + path + ": " + *why);
+    throw std::runtime_error("cannot load " + named + ": " + *why);
   if (const auto facts = ReadPeFacts(path)) {
     if (const auto why = WhyNotLoadable(*facts, kProcessBits)) {
-      throw std::runtime_error("cannot load " + path + ": " + *why);
+      throw std::runtime_error("cannot load " + named + ": " + *why);
     }
   }
-  module_ = LoadLibraryA(path.c_str());
+  module_ = LoadNamedFile(path);
   if (module_ == nullptr) {
     const DWORD error = GetLastError();
-    throw std::runtime_error("cannot load " + path + ": " + DescribeSystemError(error));
+    throw std::runtime_error("cannot load " + named + ": " +
+                             AnsiToUtf8(DescribeSystemError(error)));
+  }
+  if (const auto other = OtherFileLoaded(module_, path)) {
+    FreeLibrary(static_cast<HMODULE>(module_));
+    throw std::runtime_error("cannot load " + named + ": " + *other);
   }
   exports_ = BindExports(module_);
   std::string missing;
@@ -101,10 +147,13 @@ PluginLibrary::PluginLibrary(const std::string& path) {
   }
   if (!missing.empty()) {
     FreeLibrary(static_cast<HMODULE>(module_));
-    throw std::runtime_error(path + " is not a plug-in of this kind: missing export" +
+    throw std::runtime_error(named + " is not a plug-in of this kind: missing export" +
                              (missing.find(',') == std::string::npos ? " " : "s ") + missing);
   }
 }
+
+PluginLibrary::PluginLibrary(const std::string& ansiPath)
+    : PluginLibrary(Utf8ToWide(AnsiToUtf8(ansiPath))) {}
 
 PluginLibrary::~PluginLibrary() {
   FreeLibrary(static_cast<HMODULE>(module_));

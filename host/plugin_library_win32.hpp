@@ -54,11 +54,14 @@ struct TMacroOutcome {
 
 class PluginLibrary {
  public:
-  // Loads the library; throws std::runtime_error when it cannot be loaded or lacks an export.
-  // A file that is no DLL of this process's bitness is named in words first ("cannot load PATH:
-  // it is a 64-bit DLL (x64); this tbphost is 32-bit ..."); otherwise the message gives the
-  // system's words: "cannot load PATH: <text> (<number>)". Missing exports are named together.
-  explicit PluginLibrary(const std::string& path);
+  // Loads exactly the file at `path` (LoadNamedFile); throws std::runtime_error, its text in
+  // UTF-8, when it cannot be loaded or lacks an export. A file that is no DLL of this process's
+  // bitness is named in words first ("cannot load PATH: it is a 64-bit DLL (x64); this tbphost
+  // is 32-bit ..."); otherwise the message gives the system's words: "cannot load PATH: <text>
+  // (<number>)", or names the other file the system loaded. Missing exports are named together.
+  explicit PluginLibrary(const std::wstring& path);
+  // The same for a path in the ANSI code page (the tests' paths).
+  explicit PluginLibrary(const std::string& ansiPath);
   ~PluginLibrary();
   PluginLibrary(const PluginLibrary&) = delete;
   PluginLibrary& operator=(const PluginLibrary&) = delete;
@@ -91,13 +94,23 @@ class PluginLibrary {
   TPluginExports exports_;
 };
 
-// Why there is no file to read at `path` (ANSI code page), in words: "no such file" (nor its
-// folder), "it is a folder"; nothing when a file is there, or when the system cannot tell.
-std::optional<std::string> WhyNoFile(const std::string& path);
+// Why there is no file to read at `path`, in words: "no such file" (nor its folder), "it is a
+// folder"; nothing when a file is there, or when the system cannot tell.
+std::optional<std::string> WhyNoFile(const std::wstring& path);
 
-// The PE facts of the file at `path` (ANSI code page), from its first kPeHeaderReadLimit bytes;
-// nothing when it cannot be opened or read (the system's error number is then set).
-std::optional<TPeFacts> ReadPeFacts(const std::string& path);
+// The PE facts of the file at `path`, from its first kPeHeaderReadLimit bytes; nothing when it
+// cannot be opened or read (the system's error number is then set).
+std::optional<TPeFacts> ReadPeFacts(const std::wstring& path);
+
+// LoadLibraryW of exactly the file at `path` (made full first): a file name with no extension
+// gets the trailing dot that keeps the system from appending ".dll" and loading another file.
+// The HMODULE, or null with the system's error number set.
+void* LoadNamedFile(const std::wstring& path);
+
+// When the module loaded for `path` is not that file (the system took another one of the same
+// name), the file it is, in UTF-8: "another file was loaded in its place:
+// C:\windows\system32\version.dll"; nothing when it is the file named.
+std::optional<std::string> OtherFileLoaded(void* module, const std::wstring& path);
 
 // The message of the plug-in's error exception (kHostErrorCode); nothing for any other exception.
 std::optional<std::string> PluginErrorText(const TStructuredException& raised);

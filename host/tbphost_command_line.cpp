@@ -11,7 +11,7 @@ bool IsLetter(char c) {
 }
 
 bool LooksLikeOption(std::string_view arg) {
-  if (arg == "/?") return true;
+  if (arg == "/?" || arg == "-?") return true;
   if (arg.size() >= 3 && arg.substr(0, 2) == "--") return IsLetter(arg[2]);
   return arg.size() >= 2 && arg[0] == '-' && IsLetter(arg[1]);
 }
@@ -55,7 +55,20 @@ TWords Split(const std::vector<std::string>& args) {
       continue;
     }
     if (words.answer) throw UsageError("unexpected argument " + arg + " after " + words.answerWord);
-    if (arg == "--help" || arg == "-h" || arg == "/?") {
+    // --plugin=PATH is --plugin PATH; no other option takes a value.
+    if (arg.rfind("--plugin=", 0) == 0) {
+      if (words.plugin) throw UsageError("--plugin given twice");
+      words.plugin = arg.substr(std::string_view("--plugin=").size());
+      if (words.plugin->empty()) throw UsageError("--plugin needs a path");
+      continue;
+    }
+    if (const auto equals = arg.find('='); equals != std::string::npos && arg.rfind("--", 0) == 0) {
+      const std::string name = arg.substr(0, equals);
+      const bool flag = name == "--help" || name == "--version" || name == "--no-init" ||
+                        name == "--raw" || name == "--json";
+      throw UsageError(flag ? name + " takes no value" : "unknown option " + arg);
+    }
+    if (arg == "--help" || arg == "-h" || arg == "/?" || arg == "-?") {
       words.answer = TCommand::Help;
       words.answerWord = arg;
     } else if (arg == "--version") {

@@ -6,7 +6,7 @@
 //   tbphost [--plugin PATH] [--no-init] setup
 //   tbphost [--plugin PATH] [--no-init] expand TEMPLATE...
 //   tbphost check [--json] [PLUGIN]
-//   tbphost --help | -h | /? | help
+//   tbphost --help | -h | -? | /? | help
 //   tbphost --version
 #pragma once
 
@@ -34,9 +34,10 @@ struct TCommandLine {
   std::vector<std::string> templates;     // expand
 };
 
-// An argument is an option when it looks like one: "-x", "--name" (a letter after the dashes)
-// or "/?". "--" ends the options; what follows is taken as it is (a template that starts with
-// a dash). Throws UsageError.
+// An argument is an option when it looks like one: "-x", "--name" (a letter after the dashes),
+// "-?" or "/?"; --plugin takes its path as the next argument or after '=' (--plugin=PATH). "--"
+// ends the options; what follows is taken as it is (a template that starts with a dash). The
+// arguments are UTF-8. Throws UsageError.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace tbp::host

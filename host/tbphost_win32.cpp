@@ -6,7 +6,7 @@
 //   tbphost [--plugin PATH] [--no-init] setup
 //   tbphost [--plugin PATH] [--no-init] expand TEMPLATE...
 //   tbphost check [--json] [PLUGIN]
-//   tbphost --help | -h | /? | help,  tbphost --version
+//   tbphost --help | -h | -? | /? | help,  tbphost --version
 //
 // Texts from the plug-in are converted from the ANSI code page to UTF-8 and written with
 // tbp::WriteText: a console shows them as characters, a file or pipe gets UTF-8 (page writes its
@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "common/console.hpp"
+#include "common/win32_tools.hpp"
 #include "host/check_worker_win32.hpp"
 #include "host/conformance_check_win32.hpp"
 #include "host/info_report.hpp"
@@ -41,6 +42,8 @@
 using namespace tbp::host;
 using tbp::AnsiToUtf8;
 using tbp::DescribeSystemError;
+using tbp::Utf8ToWide;
+using tbp::WideToUtf8;
 
 namespace {
 
@@ -80,9 +83,10 @@ constexpr std::string_view kHelp =
     "\n"
     "options (before or after the command; -- ends them):\n"
     "  --plugin PATH      the plug-in to load (default: Plugin.TBP beside tbphost.exe, else\n"
-    "                     the package's ..\\..\\x86\\Plugin.TBP, x64 for the 64-bit tbphost)\n"
+    "                     the package's ..\\..\\x86\\Plugin.TBP, x64 for the 64-bit tbphost);\n"
+    "                     also --plugin=PATH\n"
     "  --no-init          skips TBP_Initialize and TBP_Finalize\n"
-    "  --help, -h, /?     prints this text\n"
+    "  --help, -h, -?, /? prints this text\n"
     "  --version          prints the version of tbphost\n"
     "\n"
     "exit status:\n"
@@ -93,8 +97,12 @@ constexpr std::string_view kHelp =
     "  2  wrong command line\n"
     "\n"
     "output: in a console window, as characters (shown alike in every code page);\n"
-    "redirected to a file or a pipe, as UTF-8 bytes. page writes its HTML bytes as\n"
-    "they are either way (UTF-8; --raw: the plug-in's own code page).\n";
+    "redirected to a file or a pipe, as UTF-8 with no byte order mark and a bare LF\n"
+    "at each line's end. To read such a file on Windows: chcp 65001 first in the\n"
+    "Command Prompt, or Get-Content -Encoding UTF8 in PowerShell 5.1. page writes\n"
+    "its HTML bytes as they are either way (UTF-8; --raw: the plug-in's own code\n"
+    "page). check says what it is doing on standard error (\"... measuring ...\"),\n"
+    "with --json too.\n";
 
 // The reader of standard output went away (`tbphost info | head -1`): the run ends quietly.
 class OutputClosed : public std::exception {};
@@ -106,7 +114,7 @@ bool IsClosedPipe(DWORD error) {
 void EndOnFailedOutput(unsigned long error) {
   if (error == 0) return;
   if (IsClosedPipe(error)) throw OutputClosed();
-  throw std::runtime_error("cannot write the output: " + DescribeSystemError(error));
+  throw std::runtime_error("cannot write the output: " + AnsiToUtf8(DescribeSystemError(error)));
 }
 // UTF-8 text on standard output (tbp::WriteText: characters to a console, else UTF-8 bytes).
 void Out(std::string_view text) {
@@ -121,29 +129,28 @@ void Err(std::string_view text) {
   tbp::WriteText(tbp::TStandardStream::Error, text);
 }
 
-// The arguments as UTF-16 from the system, each kept in the ANSI code page for the plug-in.
-std::vector<std::string> AnsiArguments() {
+// The arguments after the program's name, in UTF-16 as the system holds them.
+std::vector<std::wstring> WideArguments() {
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::string> args;
-  for (int i = 1; i < count; ++i) args.push_back(tbp::WideToAnsi(wide[i]));
+  std::vector<std::wstring> args;
+  for (int i = 1; i < count; ++i) args.emplace_back(wide[i]);
   LocalFree(wide);
   return args;
 }
 
-bool IsFile(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+bool IsFile(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(tbp::LongPathForm(tbp::FullPath(path)).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 // The plug-in named on the command line, or the first that exists of the default places.
-std::string PluginPath(const TCommandLine& line) {
-  if (line.pluginPath) return *line.pluginPath;
-  char exe[MAX_PATH] = {};
-  GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  const std::vector<std::string> candidates = DefaultPluginCandidates(exe, kBits);
+std::wstring PluginPath(const TCommandLine& line) {
+  if (line.pluginPath) return Utf8ToWide(*line.pluginPath);
+  const std::vector<std::string> candidates =
+      DefaultPluginCandidates(WideToUtf8(tbp::ModulePath(nullptr)), kBits);
   for (const std::string& candidate : candidates) {
-    if (IsFile(candidate)) return candidate;
+    if (IsFile(Utf8ToWide(candidate))) return Utf8ToWide(candidate);
   }
   std::string tried;
   for (const std::string& candidate : candidates) tried += "\n  " + candidate;
@@ -186,9 +193,9 @@ class Session {
   bool initialize_;
 };
 
-void ShowInfo(PluginLibrary& plugin, const std::string& path, bool json) {
+void ShowInfo(PluginLibrary& plugin, const std::wstring& path, bool json) {
   TPluginInfo info;
-  info.file = AnsiToUtf8(path);
+  info.file = WideToUtf8(path);
   info.name = AnsiToUtf8(plugin.Name());
   info.version = AnsiToUtf8(plugin.Version());
   info.status = plugin.Status();
@@ -218,7 +225,8 @@ bool ExpandAll(PluginLibrary& plugin, const std::vector<std::string>& templates)
     return std::string();
   };
   for (const std::string& text : templates) {
-    Out(AnsiToUtf8(ExpandTemplate(text, nameSet, runMacro)) + "\n");
+    // The plug-in gets its parameters in the ANSI code page, as from the mail client.
+    Out(AnsiToUtf8(ExpandTemplate(tbp::Utf8ToAnsi(text), nameSet, runMacro)) + "\n");
   }
   return allCompleted;
 }
@@ -229,7 +237,7 @@ int RunPluginCommand(const TCommandLine& line) {
         "use xvfb-run)\n");
     return kExitFailed;
   }
-  const std::string path = PluginPath(line);
+  const std::wstring path = PluginPath(line);
   PluginLibrary plugin(path);
   const Session session(plugin, line.initialize);
   switch (line.command) {
@@ -260,9 +268,13 @@ int RunPluginCommand(const TCommandLine& line) {
 // The contract against the plug-in, each point printed as it is judged (--json: all at the end);
 // 0 only when every point passed.
 int RunCheck(const TCommandLine& line) {
-  const TCheckReport report = RunConformanceCheck(PluginPath(line), [&](const TCheckPoint& p) {
-    if (!line.json) Out(FormatPointLine(p));
-  });
+  // What it is doing goes to standard error, --json or not: standard output holds the points.
+  const TCheckReport report = RunConformanceCheck(
+      PluginPath(line),
+      [&](const TCheckPoint& p) {
+        if (!line.json) Out(FormatPointLine(p));
+      },
+      [](const std::string& note) { Err(note); });
   Out(line.json ? FormatReportJson(report) : FormatSummaryLine(report));
   return report.Passed() ? kExitDone : kExitFailed;
 }
@@ -284,22 +296,27 @@ int Run(const TCommandLine& line) {
 
 }  // namespace
 
+// The arguments are read in UTF-16 and parsed in UTF-8; paths go back to UTF-16 for the
+// system's wide functions, templates to the ANSI code page for the plug-in. Every message is
+// UTF-8.
 int main() {
   try {
-    const std::vector<std::string> args = AnsiArguments();
+    const std::vector<std::wstring> wide = WideArguments();
     // The check's worker, started by `check` itself (host/check_worker_win32.hpp).
-    if (args.size() == 3 && args[0] == kCheckWorkerOption) {
-      return RunCheckWorker(std::stoull(args[1]), args[2]);
+    if (wide.size() == 3 && wide[0] == kCheckWorkerOption) {
+      return RunCheckWorker(std::stoull(wide[1]), wide[2]);
     }
+    std::vector<std::string> args;
+    for (const std::wstring& arg : wide) args.push_back(WideToUtf8(arg));
     return Run(ParseCommandLine(args));
   } catch (const OutputClosed&) {
     return kExitFailed;
   } catch (const UsageError& wrong) {
-    Err("tbphost: " + AnsiToUtf8(wrong.what()) + "\n" + std::string(kUsage) +
+    Err("tbphost: " + std::string(wrong.what()) + "\n" + std::string(kUsage) +
         std::string(kTryHelp));
     return kExitUsage;
   } catch (const std::exception& failure) {
-    Err("tbphost: " + AnsiToUtf8(failure.what()) + "\n");
+    Err("tbphost: " + std::string(failure.what()) + "\n");
     return kExitFailed;
   }
 }

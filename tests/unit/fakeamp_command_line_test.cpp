@@ -78,8 +78,15 @@ TEST(FakeampCommandLine, OptionsAndActions) {
       {"--help", "help"},
       {"-h", "help"},
       {"/?", "help"},
+      {"-?", "help"},
       {"help", "help"},
       {"--version", "version"},
+      // --name=VALUE for every option with a value; the value may hold '=' and be empty.
+      {"--folder=D --state=1 --pos=2 --delay=5", "run folder=D state=1 pos=2 delay=5"},
+      {"--hang-after=3 --playlist=P --log=L=1 --ready=R",
+       "run hang-after=3 playlist=P log=L=1 ready=R"},
+      {"--close-after=2 --entry=A|x.mp3|9", "run close-after=2 [A|x.mp3|9]"},
+      {"--folder= --state 1", "run folder= state=1"},
   };
   for (const auto& c : cases) EXPECT_EQ(Parse(Words(c.args)), c.parsed) << c.args;
 }
@@ -104,6 +111,13 @@ TEST(FakeampCommandLine, WrongLinesSayWhatIsWrong) {
       {"--version x", "unexpected argument x after --version"},
       {"--close x", "unexpected argument x after --close"},
       {"/? --help", "unexpected argument --help after /?"},
+      {"-? x", "unexpected argument x after -?"},
+      {"--state=x", "--state: 'x' is not a whole number"},
+      {"--delay=", "--delay: '' is not a whole number"},
+      {"--hang=1", "--hang takes no value"},
+      {"--help=x", "--help takes no value"},
+      {"--frobnicate=1", "unknown option --frobnicate=1"},
+      {"-h=1", "unknown option -h=1"},  // only the long options take the form
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Parse(Words(c.args)), std::string("usage error: ") + c.error) << c.args;

@@ -70,7 +70,11 @@ TEST(TbphostCommandLine, CommandsOptionsAndTheirPlaces) {
       {"--help", "help"},
       {"-h", "help"},
       {"/?", "help"},
+      {"-?", "help"},
       {"help", "help"},
+      {"--plugin=X info", "info plugin=X"},  // --plugin=PATH is --plugin PATH
+      {"info --plugin=X=Y", "info plugin=X=Y"},
+      {"check --plugin=P.TBP --json", "check plugin=P.TBP json"},
       {"info --help", "help"},  // a command may ask for help too
       {"--version", "version"},
       {"--plugin x --version", "version plugin=x"},
@@ -107,6 +111,13 @@ TEST(TbphostCommandLine, WrongLinesSayWhatIsWrong) {
       {"/? x", "unexpected argument x after /?"},
       {"help info", "unexpected argument info after help"},
       {"info help", "unexpected argument help"},
+      {"-? x", "unexpected argument x after -?"},
+      {"--plugin= info", "--plugin needs a path"},
+      {"--plugin=a --plugin b info", "--plugin given twice"},
+      {"--plugin a info --plugin=b", "--plugin given twice"},
+      {"info --json=yes", "--json takes no value"},
+      {"--no-init=1 info", "--no-init takes no value"},
+      {"--frobnicate=1 info", "unknown option --frobnicate=1"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Parse(Words(c.args)), std::string("usage error: ") + c.error) << c.args;
