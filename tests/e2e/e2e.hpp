@@ -47,6 +47,33 @@ class Thread {
   HANDLE handle_ = nullptr;
 };
 
+// A manual-reset event, closed when the object goes.
+class Event {
+ public:
+  Event() : handle_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+  ~Event() { CloseHandle(handle_); }
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+  void Set() { SetEvent(handle_); }
+  bool WaitFor(DWORD ms) { return WaitForSingleObject(handle_, ms) == WAIT_OBJECT_0; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Puts back the test program's priority class on every path.
+class ClassKeeper {
+ public:
+  ClassKeeper() : class_(GetPriorityClass(GetCurrentProcess())) {}
+  ~ClassKeeper() { SetPriorityClass(GetCurrentProcess(), class_); }
+  ClassKeeper(const ClassKeeper&) = delete;
+  ClassKeeper& operator=(const ClassKeeper&) = delete;
+  DWORD before() const { return class_; }
+
+ private:
+  DWORD class_;
+};
+
 // Checks of macro answers whose exact text depends on the machine.
 inline bool AllDigits(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;

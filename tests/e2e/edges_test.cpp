@@ -42,19 +42,6 @@ bool IsMeasuring(HANDLE thread) {
   return WaitUntil([&] { return GetThreadPriority(thread) == THREAD_PRIORITY_TIME_CRITICAL; });
 }
 
-// Puts back the test program's class on every path.
-class ClassKeeper {
- public:
-  ClassKeeper() : class_(GetPriorityClass(GetCurrentProcess())) {}
-  ~ClassKeeper() { SetPriorityClass(GetCurrentProcess(), class_); }
-  ClassKeeper(const ClassKeeper&) = delete;
-  ClassKeeper& operator=(const ClassKeeper&) = delete;
-  DWORD before() const { return class_; }
-
- private:
-  DWORD class_;
-};
-
 }  // namespace
 
 // A thread killed in the middle of CPU_FQ never ends its measurement: the class it raised goes

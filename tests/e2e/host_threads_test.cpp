@@ -25,20 +25,6 @@ using tbp::host::TMacroOutcome;
 
 namespace {
 
-// A manual-reset event, closed when the object goes.
-class Event {
- public:
-  Event() : handle_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
-  ~Event() { CloseHandle(handle_); }
-  Event(const Event&) = delete;
-  Event& operator=(const Event&) = delete;
-  void Set() { SetEvent(handle_); }
-  bool WaitFor(DWORD ms) { return WaitForSingleObject(handle_, ms) == WAIT_OBJECT_0; }
-
- private:
-  HANDLE handle_;
-};
-
 bool IsVerse(const TMacroOutcome& outcome) {
   return outcome.completed && outcome.text.size() > 20 && outcome.text.back() == '.';
 }

@@ -33,20 +33,6 @@ namespace {
 
 constexpr DWORD kHostLastError = 1234;
 
-// A manual-reset event, closed when the object goes.
-class Event {
- public:
-  Event() : handle_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
-  ~Event() { CloseHandle(handle_); }
-  Event(const Event&) = delete;
-  Event& operator=(const Event&) = delete;
-  void Set() { SetEvent(handle_); }
-  bool WaitFor(DWORD ms) { return WaitForSingleObject(handle_, ms) == WAIT_OBJECT_0; }
-
- private:
-  HANDLE handle_;
-};
-
 }  // namespace
 
 // The host's last error is what it was after every entry point, whatever the call did inside:
@@ -231,19 +217,6 @@ bool WaitUntil(const std::function<bool()>& holds) {
 bool IsMeasuring(HANDLE thread) {
   return GetThreadPriority(thread) == THREAD_PRIORITY_TIME_CRITICAL;
 }
-
-// Puts back the test program's class on every path.
-class ClassKeeper {
- public:
-  ClassKeeper() : class_(GetPriorityClass(GetCurrentProcess())) {}
-  ~ClassKeeper() { SetPriorityClass(GetCurrentProcess(), class_); }
-  ClassKeeper(const ClassKeeper&) = delete;
-  ClassKeeper& operator=(const ClassKeeper&) = delete;
-  DWORD before() const { return class_; }
-
- private:
-  DWORD class_;
-};
 
 }  // namespace
 
