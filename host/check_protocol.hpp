@@ -29,6 +29,7 @@ struct TCopySeen {
 // Record kinds, with their fields:
 //   step POINT WHAT     a step that calls the plug-in begins; POINT is the point it belongs to
 //   done                the step returned
+//   note TEXT           what the worker does next between steps, for the progress lines
 //   load-failed TEXT    the system cannot load the plug-in
 //   exports FLAGS...    per export (kExportTable order): by name, by ordinal, same (0 or 1)
 //   buffer EXPORT (NULL SIZE RETURNED BYTES)...   the copy calls of the buffer rule

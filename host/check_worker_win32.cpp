@@ -484,17 +484,24 @@ bool LoadCallUnload(const std::wstring& path, const std::string& macro) {
   return went;
 }
 
+// The process's handles and memory. Counting them takes seconds under Wine (which answers one
+// handle value at a time), so the check is told first.
+TProcessUse CountProcessUse() {
+  Send({"note", "counting the handles and memory of the check's process"});
+  return CurrentProcessUse();
+}
+
 void LoadUnloadStep(const std::wstring& path, const std::string& macro) {
   constexpr int kWarmUp = kLoadWarmUpCycles;  // the first loads bring in system libraries for good
   int failed = 0;                             // over every cycle, the warm-up too
   TProcessUse before;
   for (int i = 0; i < kWarmUp + kLoadCycles; ++i) {
-    if (i == kWarmUp) before = CurrentProcessUse();
+    if (i == kWarmUp) before = CountProcessUse();
     Step("load-unload", "load and unload cycle " + std::to_string(i + 1));
     failed += LoadCallUnload(path, macro) ? 0 : 1;
     Done();
   }
-  const TProcessUse after = CurrentProcessUse();
+  const TProcessUse after = CountProcessUse();
   Send({"cycles", std::to_string(kLoadCycles), std::to_string(failed),
         std::to_string(before.handles), std::to_string(before.privateBytes),
         std::to_string(after.handles), std::to_string(after.privateBytes)});

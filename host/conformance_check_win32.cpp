@@ -219,6 +219,12 @@ class ProgressNotes {
       stepBegan_ = 0;
       return;
     }
+    if (fields[0] == "note" && fields.size() == 2) {
+      // What the worker does next between steps, said as it begins: that quiet spell is named.
+      Say(fields[1]);
+      quietNamed_ = true;
+      return;
+    }
     if (fields[0] != "step" || fields.size() < 3) return;
     const std::string& point = fields[1];
     const std::string& what = fields[2];
@@ -243,23 +249,28 @@ class ProgressNotes {
     point_ = point;
   }
 
-  // While the worker is quiet for over a second: the step running is named, once; between
-  // steps the worker measures itself (counting its handles takes seconds under Wine).
+  // While no record comes: the step running is named when nothing was said for a while (a
+  // step between quick ones, %CPU_FQ's half second), and once more, as awaited, when it runs
+  // long itself; between steps the worker measures itself.
   void Quiet() {
     const ULONGLONG now = NowMs();
     if (stepBegan_ != 0) {
-      if (stepNamed_ || now - stepBegan_ < kQuietMs) return;
-      stepNamed_ = true;
-      Say("waiting for " + what_ + " to return");
+      if (stepNamed_) return;
+      if (now - stepBegan_ >= kQuietMs) {
+        stepNamed_ = true;
+        Say("waiting for " + what_ + " to return");
+      } else if (now - lastSaid_ >= kQuietMs) {
+        Say("now at " + what_);
+      }
     } else if (!quietNamed_ && now - lastRecord_ >= kQuietMs) {
       quietNamed_ = true;
-      Say(point_ == "load-unload" ? "counting the handles and memory of the check's process"
-                                  : "the check's process is measuring itself");
+      Say("the check's process is measuring itself");
     }
   }
 
  private:
-  static constexpr ULONGLONG kQuietMs = 1000;
+  // Under a second, with room for the poll and the pipe: never a second without a word.
+  static constexpr ULONGLONG kQuietMs = 800;
   void Say(const std::string& text) {
     lastSaid_ = NowMs();
     say_("... " + text + "\n");

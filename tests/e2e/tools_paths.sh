@@ -145,6 +145,7 @@ wait
 for name in unicode long; do
   row 0 out '^check passed: 20 of 20 points passed for .*Мои файлы ✓ 音楽\\'"$arch"'\\Plugin\.TBP$' "replay $name"
   row 0 err '^\.\.\. measuring memory and handles over 100 load/unload cycles$' "replay $name"
+  row 0 err "^\\.\\.\\. counting the handles and memory of the check's process$" "replay $name"
 done
 # A copy of tbphost that started the worker (for a program path the system cannot start) is gone.
 row 0 out '^none left'                         "wine_exe cmd /c 'if exist %TEMP%\\tbphost-check-*.exe (echo left) else (echo none left)'"
