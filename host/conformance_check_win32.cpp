@@ -113,11 +113,12 @@ class ProgramCopy {
   HANDLE process_ = nullptr;  // not owned: TWorker's process
 };
 
-// The worker process and the read end of its pipe (and the program copy it runs, if any: the
-// last to go).
+// The worker process and the read end of its pipe, and the program copy it runs, if any. The
+// members go in reverse order: the pipe, then the copy, which waits on the process handle
+// while that is still open, then the process handle.
 struct TWorker {
-  ProgramCopy copy;
   UniqueHandle process;
+  ProgramCopy copy;
   UniqueHandle reports;
 };
 
