@@ -223,13 +223,26 @@ __attribute__((noinline)) void UseStack() {
 }
 
 void UseHeap(std::size_t messageLength) {
-  constexpr int kEach = 8;
-  const std::size_t sizes[] = {messageLength, messageLength + 1, 16, 32, 64, 128, 256, 1024};
+  // Blocks of about the message's size are taken many times over: a heap that hands out the
+  // free blocks of one size in random order (as the low-fragmentation heap of Windows 8 and
+  // later does) still gives a freed message's block back among them.
+  const int ofMessageSize = messageLength <= 4096 ? 256 : 8;
+  const struct {
+    std::size_t size;
+    int count;
+  } uses[] = {{messageLength, ofMessageSize},
+              {messageLength + 1, ofMessageSize},
+              {16, 8},
+              {32, 8},
+              {64, 8},
+              {128, 8},
+              {256, 8},
+              {1024, 8}};
   std::vector<std::pair<void*, void*>> blocks;  // process heap, C runtime
-  blocks.reserve(std::size(sizes) * kEach);
-  for (const std::size_t size : sizes) {
-    const std::size_t bytes = std::max<std::size_t>(size, 1);
-    for (int i = 0; i < kEach; ++i) {
+  blocks.reserve(2 * static_cast<std::size_t>(ofMessageSize) + 6 * 8);
+  for (const auto& use : uses) {
+    const std::size_t bytes = std::max<std::size_t>(use.size, 1);
+    for (int i = 0; i < use.count; ++i) {
       void* fromHeap = HeapAlloc(GetProcessHeap(), 0, bytes);
       void* fromRuntime = std::malloc(bytes);
       if (fromHeap != nullptr) std::memset(fromHeap, 0xA5, bytes);
