@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -78,10 +78,9 @@ std::optional<std::string> PlaylistPathToRead(WinampLink& link) {
 }
 
 // The path the system gives for an open file or folder, links resolved (GetFinalPathNameByHandle,
-// which Windows before Vista lacks), into `path`; its length, or 0 when the system cannot tell or
-// the path does not fit (no playlist path Winamp writes is that long). Allocates nothing, so a
-// failed allocation cannot leave the handle open.
-std::size_t FinalPath(HANDLE handle, std::span<char, MAX_PATH> path) {
+// which Windows before Vista lacks), into `path`; its length, or 0 when the system cannot tell.
+// Allocates nothing, so a failed allocation cannot leave the handle open.
+std::size_t FinalPath(HANDLE handle, std::span<char> path) {
   using TFinalPath = DWORD(WINAPI*)(HANDLE, LPSTR, DWORD, DWORD);
   const auto finalPath = reinterpret_cast<TFinalPath>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA")));
@@ -99,11 +98,12 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // Whether the open file is the entry `name` in the open folder, rather than a file a link there
 // leads to. Wine shows a Unix symbolic link as the file it leads to, not as a reparse point;
 // the final path still tells them apart. True where the system cannot say.
-bool NamesItself(HANDLE file, HANDLE folder, std::string_view name) {
-  std::array<char, MAX_PATH> fileBuffer;
-  std::array<char, MAX_PATH> folderBuffer;
-  const std::string_view finalFile(fileBuffer.data(), FinalPath(file, fileBuffer));
-  const std::string_view finalFolder(folderBuffer.data(), FinalPath(folder, folderBuffer));
+// `room` holds both final paths.
+bool NamesItself(HANDLE file, HANDLE folder, std::string_view name, std::span<char> room) {
+  const std::span<char> fileRoom = room.first(room.size() / 2);
+  const std::span<char> folderRoom = room.last(room.size() / 2);
+  const std::string_view finalFile(fileRoom.data(), FinalPath(file, fileRoom));
+  const std::string_view finalFolder(folderRoom.data(), FinalPath(folder, folderRoom));
   if (finalFile.empty() || finalFolder.empty()) return true;
   // The folder's path ends with its backslash, or the file's path has it next.
   const bool ended = finalFolder.back() == '\\';
@@ -121,6 +121,11 @@ std::optional<TFileIdentity> OrdinaryFileIdentity(const std::string& path) {
   const auto backslash = path.rfind('\\');
   const std::string folderPath =
       backslash == std::string::npos ? std::string() : path.substr(0, backslash + 1);
+  // Room for the final paths of the file and its folder at the longest the system makes them
+  // (32,767 characters, up to two bytes each in the ANSI code page), taken before anything is
+  // opened: nothing is allocated while a handle is open.
+  constexpr std::size_t kFinalPathRoom = 2 * 2 * 32768;
+  const auto room = std::make_unique_for_overwrite<char[]>(kFinalPathRoom);
   const UniqueHandle file(CreateFileA(
       path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -136,7 +141,10 @@ std::optional<TFileIdentity> OrdinaryFileIdentity(const std::string& path) {
                                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                                           nullptr));
     const std::string_view name = std::string_view(path).substr(backslash + 1);
-    if (folder.IsValid() && !NamesItself(file.Get(), folder.Get(), name)) return std::nullopt;
+    if (folder.IsValid() &&
+        !NamesItself(file.Get(), folder.Get(), name, std::span(room.get(), kFinalPathRoom))) {
+      return std::nullopt;
+    }
   }
   return TFileIdentity{
       info.dwVolumeSerialNumber,
