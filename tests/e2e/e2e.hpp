@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,6 +47,16 @@ class Thread {
   DWORD joinMs_;
   HANDLE handle_ = nullptr;
 };
+
+// Waits until `holds` (10 s at most); whether it came to hold.
+inline bool WaitUntil(const std::function<bool()>& holds) {
+  const DWORD start = GetTickCount();
+  while (!holds()) {
+    if (GetTickCount() - start > 10000) return false;
+    Sleep(5);
+  }
+  return true;
+}
 
 // A manual-reset event, closed when the object goes.
 class Event {

@@ -26,16 +26,6 @@ using tbp::host::TMacroOutcome;
 
 namespace {
 
-// Waits until `holds` (10 s at most); whether it came to hold.
-bool WaitUntil(const std::function<bool()>& holds) {
-  const DWORD start = GetTickCount();
-  while (!holds()) {
-    if (GetTickCount() - start > 10000) return false;
-    Sleep(5);
-  }
-  return true;
-}
-
 // Waits until the thread runs its measurement: its priority is raised only after the process's
 // class, outside the plug-in's lock.
 bool IsMeasuring(HANDLE thread) {

@@ -202,16 +202,6 @@ TEST(ThreadRecords, UnloadFreesTheRecordsOfThreadsStillRunning) {
 
 namespace {
 
-// Waits until `holds` (10 s at most); whether it came to hold.
-bool WaitUntil(const std::function<bool()>& holds) {
-  const DWORD start = GetTickCount();
-  while (!holds()) {
-    if (GetTickCount() - start > 10000) return false;
-    Sleep(5);
-  }
-  return true;
-}
-
 // A thread measures once its own priority is raised: that comes after the class, outside the
 // plug-in's lock, and goes back first thing when its measurement ends.
 bool IsMeasuring(HANDLE thread) {
