@@ -39,8 +39,12 @@ class UniqueHandle {
 inline constexpr unsigned kAnsiCodePage = 0;  // CP_ACP: the system's ANSI code page
 inline constexpr unsigned kUtf8CodePage = 65001;
 
-// Text from one code page to another through UTF-16; characters the target lacks are replaced
-// as the system replaces them. Empty for empty or unconvertible input.
+// Text of a code page in UTF-16, and back; characters the target lacks are replaced as the
+// system replaces them. Empty for empty or unconvertible input.
+std::wstring CodePageToWide(std::string_view text, unsigned codePage);
+std::string WideToCodePage(std::wstring_view wide, unsigned codePage);
+
+// Text from one code page to another through UTF-16, as above.
 std::string ConvertCodePage(std::string_view text, unsigned fromCodePage, unsigned toCodePage);
 
 inline std::string AnsiToUtf8(std::string_view text) {

@@ -13,9 +13,17 @@ void UniqueHandle::Reset() {
   handle_ = nullptr;
 }
 
-namespace {
+std::wstring CodePageToWide(std::string_view text, unsigned codePage) {
+  if (text.empty()) return {};
+  const int textLength = static_cast<int>(text.size());
+  const int wideLength = MultiByteToWideChar(codePage, 0, text.data(), textLength, nullptr, 0);
+  if (wideLength <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+  MultiByteToWideChar(codePage, 0, text.data(), textLength, wide.data(), wideLength);
+  return wide;
+}
 
-std::string WideToCodePage(std::wstring_view wide, UINT codePage) {
+std::string WideToCodePage(std::wstring_view wide, unsigned codePage) {
   if (wide.empty()) return {};
   const int wideLength = static_cast<int>(wide.size());
   const int length =
@@ -26,16 +34,8 @@ std::string WideToCodePage(std::wstring_view wide, UINT codePage) {
   return text;
 }
 
-}  // namespace
-
 std::string ConvertCodePage(std::string_view text, unsigned fromCodePage, unsigned toCodePage) {
-  if (text.empty()) return {};
-  const int textLength = static_cast<int>(text.size());
-  const int wideLength = MultiByteToWideChar(fromCodePage, 0, text.data(), textLength, nullptr, 0);
-  if (wideLength <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  MultiByteToWideChar(fromCodePage, 0, text.data(), textLength, wide.data(), wideLength);
-  return WideToCodePage(wide, toCodePage);
+  return WideToCodePage(CodePageToWide(text, fromCodePage), toCodePage);
 }
 
 std::string WideToAnsi(std::wstring_view text) {
