@@ -2,9 +2,11 @@
 #
 # One folder's library, tbp_<NAME>: its platform-free SOURCES in every tree, its WIN32_SOURCES
 # (the *_win32.cpp files) in the Windows trees and its POSIX_SOURCES in the native ones. DEPS
-# names the folders it uses (their libraries, tbp_<dep>), LIBS the system libraries its Win32
-# files call. Every tree compiles each source once, and only what some target links (the
-# libraries are left out of "all").
+# names the folders it uses (their libraries, tbp_<dep>), which are the folders its files may
+# include from (the layering check reads them, cmake/tbp_layering.cmake); LIBS the system
+# libraries its Win32 files call. Every tree compiles only what some target links (the libraries
+# are left out of "all"); the DLL compiles the product folders' sources a second time, from
+# TBP_SOURCE_FILES below.
 function(tbp_component name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;WIN32_SOURCES;POSIX_SOURCES;DEPS;LIBS")
   if(arg_UNPARSED_ARGUMENTS)

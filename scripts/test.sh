@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test through CTest:
-#   native unit tests (ASan + UBSan) and the layering check, the end-to-end tests and the Pascal
-#   host under Wine against the 32-bit and the 64-bit Plugin.TBP (each in a fresh private prefix
-#   of its own), the fuzz targets briefly, and the reproducibility check of the release package.
+#   native unit tests (ASan + UBSan), the end-to-end tests and the Pascal host under Wine against
+#   the 32-bit and the 64-bit Plugin.TBP (each in a fresh private prefix of its own), the fuzz
+#   targets briefly, the layering check in each of those trees and in the benchmarks' (each checks
+#   the sources it compiles), and the reproducibility check of the release package.
 # FUZZ_SECONDS sets how long each fuzz target runs (default: TBP_FUZZ_SECONDS in fuzz/CMakeLists.txt).
 # 32-bit programs run natively, or through qemu-user where the kernel runs 64-bit code only
 # (install-deps.sh sets that up). Where neither works, the 32-bit DLL is checked by its export
@@ -57,13 +58,14 @@ if ! scripts/pascal-toolchain.sh; then
   pascal_warning="WARNING: the Pascal toolchain could not be built (see above): the Pascal host's suites did not run"
 fi
 
-for preset in native win32 win64 fuzz; do cmake --preset "$preset" >/dev/null; done
+for preset in native win32 win64 fuzz bench; do cmake --preset "$preset" >/dev/null; done
 
 # Three lanes side by side, each shown whole when it ends. A Wine suite starts as soon as its
 # tree is built: its tests wait on the player, on Wine and on timers far more than they compute,
 # so the other trees build meanwhile. The longer suite's tree builds first (the 32-bit one where
 # it runs emulated, else the 64-bit one); the native lane then builds and runs the unit tests,
-# the fuzz targets and the release build of a fresh clone for the reproducibility check.
+# the fuzz targets, the benchmarks' tree's layering check (that tree needs no build for it) and
+# the release build of a fresh clone for the reproducibility check.
 lane_log() { echo "$root/build/lane-$1.log"; }
 elapsed() { printf '%d min %02d s' $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)); }
 build() {  # PRESET [TARGET]: builds a tree; its log is shown only when the build fails
@@ -91,6 +93,7 @@ suite() {  # PRESET: builds the tree, then runs its suite in the background
 native_lane() {
   build native && ctest --preset native &&
     build fuzz && ctest --preset fuzz &&
+    ctest --preset bench &&
     scripts/check-reproducible.sh --clone "$root/build/reproducible"
 }
 

@@ -1,22 +1,18 @@
 #!/usr/bin/env bash
-# Keeps the shape of the tree:
-#  - a subsystem folder (winamp/, id3/, sysinfo/, calendar/) includes headers from common/ and
-#    from itself only: never from another subsystem, plugin/ or host/;
-#  - common/ includes nothing of the project but common/;
-#  - plugin/ composes the subsystems: it includes common/, winamp/, id3/, sysinfo/, calendar/
-#    and itself;
-#  - host/ and fakeamp/ include common/ (where the interface headers are) and themselves only;
-#  - the benchmarks include the product's folders, host/ and the host-side test kit
-#    (tests/kit/), never the end-to-end tests; fuzz/ likewise, with tests/common/;
-#  - tests/common/ (shared by the unit and end-to-end tests) and tests/kit/ include neither of
-#    the suites; the unit and end-to-end tests include each other's headers nowhere; the unit
-#    tests include the product's folders, host/, fakeamp/ (its command line) and tests/common/;
+# Keeps the shape of the tree. Usage: layering.sh ROOT TABLE
+# TABLE is the build tree's layering.txt, which CMake writes from what each folder's targets link
+# (cmake/tbp_layering.cmake): a file may include a project header only from its own folder and
+# from the folders of the libraries its folder's targets link. Only the sources this tree
+# compiles are judged, with every header of the table's folders; each tree checks its own.
+# Beside the table, in every tree:
+#  - the unit and the end-to-end tests include each other's headers nowhere;
 #  - <windows.h> appears only in *_win32.cpp files (tests/e2e/ and tests/kit/ are Win32 as a
 #    whole).
 # Prints every breach; exits 1 when there is one.
 set -euo pipefail
-root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
-cd "$root"
+root=${1:?usage: layering.sh ROOT TABLE}
+table=${2:?usage: layering.sh ROOT TABLE, the layering.txt of a build tree}
+[ -r "$table" ] || { echo "layering: no table at $table (configure the tree)" >&2; exit 1; }
 breaches=0
 breach() {
   echo "layering: $1" >&2
@@ -27,39 +23,52 @@ project_includes() {  # file -> the project headers it includes, one per line
   sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$1"
 }
 
-check_folder() {  # folder, then the folders it may include from
-  local folder=$1
-  shift
-  local allowed=("$folder" "$@")
-  local file header ok
-  while IFS= read -r file; do
-    while IFS= read -r header; do
-      case "$header" in */*) ;; *) continue ;; esac  # a header beside the file, or generated
-      ok=0
-      for a in "${allowed[@]}"; do
-        case "$header" in "$a"/*) ok=1 ;; esac
-      done
-      [ "$ok" -eq 1 ] || breach "$file includes $header"
-    done < <(project_includes "$file")
-  done < <(git ls-files "$folder/*.cpp" "$folder/*.hpp")
+declare -A allowed=() compiled=()
+while read -r kind name rest; do
+  case "$kind" in
+    folder) allowed[$name]=$rest ;;
+    compiles) compiled[$name]=1 ;;
+  esac
+done <"$table"
+cd "$root"
+
+folder_of() {  # file -> the deepest folder of the table that holds it, or nothing
+  local dir=${1%/*}
+  while [ "$dir" != "$1" ]; do
+    if [ -n "${allowed[$dir]+set}" ]; then
+      echo "$dir"
+      return
+    fi
+    case "$dir" in */*) dir=${dir%/*} ;; *) return ;; esac
+  done
 }
 
-subsystems=(winamp id3 sysinfo calendar)
-product=(common "${subsystems[@]}" plugin)
-
-check_folder common
-for subsystem in winamp id3 sysinfo calendar; do
-  check_folder "$subsystem" common
+for file in "${!compiled[@]}"; do
+  [ -n "$(folder_of "$file")" ] || breach "$file is compiled, but lies in no folder of the table"
 done
-check_folder plugin common "${subsystems[@]}"
-check_folder host common
-check_folder fakeamp common
-check_folder bench "${product[@]}" host tests/kit
-check_folder fuzz "${product[@]}" host tests/common
-check_folder tests/common "${product[@]}" host
-check_folder tests/kit common host
-check_folder tests/unit "${product[@]}" host fakeamp tests/common
-check_folder tests/e2e "${product[@]}" host tests/common tests/kit
+
+while IFS= read -r file; do
+  case "$file" in *.cpp) [ -n "${compiled[$file]+set}" ] || continue ;; esac  # another tree's
+  folder=$(folder_of "$file")
+  [ -n "$folder" ] || continue  # a folder this tree builds nothing of
+  while IFS= read -r header; do
+    case "$header" in */*) ;; *) continue ;; esac  # a header beside the file, or generated
+    ok=0
+    for a in ${allowed[$folder]}; do
+      case "$header" in "$a"/*) ok=1 ;; esac
+    done
+    [ "$ok" -eq 1 ] || breach "$file includes $header, whose folder no target of $folder/ links"
+  done < <(project_includes "$file")
+done < <(git ls-files '*.cpp' '*.hpp')
+
+for pair in "tests/unit tests/e2e" "tests/e2e tests/unit"; do
+  read -r from to <<<"$pair"
+  while IFS= read -r file; do
+    while IFS= read -r header; do
+      case "$header" in "$to"/*) breach "$file includes $header (the unit and end-to-end tests share only tests/common/)" ;; esac
+    done < <(project_includes "$file")
+  done < <(git ls-files "$from/*.cpp" "$from/*.hpp")
+done
 
 while IFS= read -r file; do
   case "$file" in
@@ -72,4 +81,4 @@ if [ "$breaches" -gt 0 ]; then
   echo "layering: $breaches breach(es)" >&2
   exit 1
 fi
-echo "layering: every dependency runs one way"
+echo "layering: every include runs along a link of $table"
