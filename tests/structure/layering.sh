@@ -5,6 +5,7 @@
 # from the folders of the libraries its folder's targets link. Only the sources this tree
 # compiles are judged, with every header of the table's folders; each tree checks its own.
 # Beside the table, in every tree:
+#  - common/ links no other folder, and the folders plugin/ links link common/ only;
 #  - the unit and the end-to-end tests include each other's headers nowhere;
 #  - <windows.h> appears only in *_win32.cpp files (tests/e2e/ and tests/kit/ are Win32 as a
 #    whole).
@@ -60,6 +61,17 @@ while IFS= read -r file; do
     [ "$ok" -eq 1 ] || breach "$file includes $header, whose folder no target of $folder/ links"
   done < <(project_includes "$file")
 done < <(git ls-files '*.cpp' '*.hpp')
+
+# The shape the links must keep, whatever a CMakeLists.txt says: common/ uses no other folder,
+# and the folders plugin/ composes use common/ only, never one another.
+if [ -n "${allowed[common]+set}" ] && [ "${allowed[common]}" != common ]; then
+  breach "common/ links ${allowed[common]#common }: it may link no other folder"
+fi
+for part in ${allowed[plugin]:-}; do
+  case "$part" in plugin | common) continue ;; esac
+  [ "${allowed[$part]:-$part common}" = "$part common" ] ||
+    breach "$part/ links ${allowed[$part]#$part }: a folder plugin/ composes may link common/ only"
+done
 
 for pair in "tests/unit tests/e2e" "tests/e2e tests/unit"; do
   read -r from to <<<"$pair"
