@@ -58,7 +58,7 @@ using FileOpener = std::function<std::unique_ptr<IReadOnlyFile>(std::string_view
 // read(file) with the named file, opened by open or, when open is empty, by the platform in
 // place; false when the file cannot be opened. The file is closed when it returns.
 template <typename Read>
-bool ReadOpenedFile(std::string_view fileName, const FileOpener& open, Read&& read) {
+[[nodiscard]] bool ReadOpenedFile(std::string_view fileName, const FileOpener& open, Read&& read) {
   if (!open) {
     ReadOnlyFile file(fileName);
     return file.IsOpen() && read(file);
