@@ -59,7 +59,7 @@ const std::vector<CorpusFile>& Corpus() {
 
 std::string OurTitle(const std::string& path, const tbp::FileOpener& open = {}) {
   tbp::TID3v2 tag;
-  tag.ReadTag(path, open);
+  static_cast<void>(tag.ReadTag(path, open));  // a file that cannot be read has no title
   return std::move(tag.Title);
 }
 

@@ -13,11 +13,11 @@ enum class TStandardStream { Output, Error };
 // Writes UTF-8 text whole: to a console as characters, elsewhere as UTF-8 bytes. 0 when all of
 // it was written, else the system's error number (a stream with no handle gives
 // ERROR_INVALID_HANDLE).
-unsigned long WriteText(TStandardStream stream, std::string_view utf8);
+[[nodiscard]] unsigned long WriteText(TStandardStream stream, std::string_view utf8);
 
 // Writes the bytes as they are, console or not (a page whose bytes are the point). 0 or the
 // system's error number, as WriteText.
-unsigned long WriteBytes(TStandardStream stream, std::string_view bytes);
+[[nodiscard]] unsigned long WriteBytes(TStandardStream stream, std::string_view bytes);
 
 // For a program of the Windows subsystem, which gets standard handles only when its starter
 // hands some over: a stream with no handle is pointed at the console of the process that

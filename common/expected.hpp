@@ -19,8 +19,9 @@ class Unexpected {
 template <typename E>
 Unexpected(E) -> Unexpected<E>;
 
+// [[nodiscard]]: a call that drops its Expected drops the failure with it.
 template <typename T, typename E>
-class Expected {
+class [[nodiscard]] Expected {
  public:
   Expected(T value) : state_(std::in_place_index<0>, std::move(value)) {}
   template <typename F, typename = std::enable_if_t<std::is_constructible_v<E, F&&>>>

@@ -27,20 +27,20 @@ class RegistryKey {
   // Opens an existing key (never creates it). A leading backslash only says that the path
   // starts at the root key; a trailing one is dropped. None when the key is missing or the
   // access is refused.
-  static std::optional<RegistryKey> Open(TRegistryRoot root, std::string_view path,
-                                         TRegistryAccess access,
-                                         TRegistryView view = TRegistryView::Native);
+  [[nodiscard]] static std::optional<RegistryKey> Open(TRegistryRoot root, std::string_view path,
+                                                       TRegistryAccess access,
+                                                       TRegistryView view = TRegistryView::Native);
 
   // Opens the key, creating it when it is missing, as a non-volatile key.
-  static std::optional<RegistryKey> Create(TRegistryRoot root, std::string_view path,
-                                           TRegistryAccess access);
+  [[nodiscard]] static std::optional<RegistryKey> Create(TRegistryRoot root, std::string_view path,
+                                                         TRegistryAccess access);
 
   // A value of type REG_SZ or REG_EXPAND_SZ (taken as stored, not expanded), up to its first
   // zero byte. None for a missing value, another type, or a failure while reading.
   std::optional<std::string> ReadText(std::string_view valueName) const;
 
   // Stores a REG_SZ value: the text's bytes and one zero byte. False when it was not stored.
-  bool WriteText(std::string_view valueName, std::string_view text) const;
+  [[nodiscard]] bool WriteText(std::string_view valueName, std::string_view text) const;
 
   // An allocation that fails inside ReadText or WriteText leaves the caller's frames, this
   // object's owner among them, without running their destructors: the key is closed first, and
@@ -52,7 +52,7 @@ class RegistryKey {
   template <typename F>
   auto ClosingOnFailure(F&& body) const;
   std::optional<std::string> ReadTextOpen(std::string_view valueName) const;
-  bool WriteTextOpen(std::string_view valueName, std::string_view text) const;
+  [[nodiscard]] bool WriteTextOpen(std::string_view valueName, std::string_view text) const;
   mutable void* key_ = nullptr;  // the HKEY; closed early by a failed allocation
 };
 

@@ -29,12 +29,13 @@ inline constexpr std::uint32_t kOutOfMemoryCode = 0xC0000017;
 // handlers run) and the exception is returned. Only an exception of code `onlyCode` is caught
 // when that is not 0; others pass. C++ exceptions (MSVC's and GCC's) pass unchanged: their
 // objects live in the frames that the catch would unwind. Thread-safe; calls may nest.
-bool CallCatchingStructuredException(void (*call)(void*), void* context,
-                                     TStructuredException& caught, std::uint32_t onlyCode = 0);
+[[nodiscard]] bool CallCatchingStructuredException(void (*call)(void*), void* context,
+                                                   TStructuredException& caught,
+                                                   std::uint32_t onlyCode = 0);
 
 template <typename F>
-std::optional<TStructuredException> CatchStructuredException(F&& function,
-                                                             std::uint32_t onlyCode = 0) {
+[[nodiscard]] std::optional<TStructuredException> CatchStructuredException(
+    F&& function, std::uint32_t onlyCode = 0) {
   TStructuredException caught;
   if (!CallCatchingStructuredException(
           [](void* f) { (*static_cast<std::remove_reference_t<F>*>(f))(); }, &function, caught,

@@ -276,10 +276,10 @@ int CloseAll() {
 // UTF-8 text for the user on standard output or error. A program of the Windows subsystem has
 // standard handles only when its starter handed some over (a redirection, or Wine started from a
 // terminal); otherwise the text goes to the console of the command prompt that started it, if
-// any.
+// any. With neither, the text has nowhere to go, and nothing is left to tell that to.
 void Print(tbp::TStandardStream stream, std::string_view utf8) {
   tbp::UseParentConsoleForMissingStreams();
-  tbp::WriteText(stream, utf8);
+  static_cast<void>(tbp::WriteText(stream, utf8));
 }
 
 bool IsFolder(const std::wstring& path) {

@@ -81,12 +81,12 @@ class PluginLibrary {
   std::vector<std::string> MacroNames();
 
   // The setup command; the message of the plug-in's error when it raised one.
-  std::optional<std::string> Setup();
+  [[nodiscard]] std::optional<std::string> Setup();
 
-  TMacroOutcome Exec(std::string_view name, std::vector<std::string> params);
+  [[nodiscard]] TMacroOutcome Exec(std::string_view name, std::vector<std::string> params);
   // The same with providers the caller made (for misbehaving or null providers).
-  TMacroOutcome ExecWith(const char* name, std::int32_t nameLength, HostProvider* result,
-                         HostProvider* params);
+  [[nodiscard]] TMacroOutcome ExecWith(const char* name, std::int32_t nameLength,
+                                       HostProvider* result, HostProvider* params);
 
  private:
   static std::string FetchText(TPluginExports::Copy copy);
@@ -105,7 +105,7 @@ std::optional<TPeFacts> ReadPeFacts(const std::wstring& path);
 // LoadLibraryW of exactly the file at `path` (made full first): a file name with no extension
 // gets the trailing dot that keeps the system from appending ".dll" and loading another file.
 // The HMODULE, or null with the system's error number set.
-void* LoadNamedFile(const std::wstring& path);
+[[nodiscard]] void* LoadNamedFile(const std::wstring& path);
 
 // When the module loaded for `path` is not that file (the system took another one of the same
 // name), the file it is, in UTF-8: "another file was loaded in its place:

@@ -126,7 +126,7 @@ void OutBytes(std::string_view bytes) {
 }
 // UTF-8 text on standard error; nothing is left to tell when it fails.
 void Err(std::string_view text) {
-  tbp::WriteText(tbp::TStandardStream::Error, text);
+  static_cast<void>(tbp::WriteText(tbp::TStandardStream::Error, text));
 }
 
 // The arguments after the program's name, in UTF-16 as the system holds them.

@@ -60,16 +60,12 @@ std::string Field(const TV1Block& block, std::size_t offset, std::size_t width) 
 }  // namespace
 
 std::optional<TV1Block> ReadV1Block(std::string_view fileName, const FileOpener& open) {
-  std::optional<TV1Block> block;
-  ReadOpenedFile(fileName, open, [&block](IReadOnlyFile& file) {
-    TV1Block read;
-    if (file.Size() < kV1BlockSize ||
-        file.ReadAt(file.Size() - kV1BlockSize, read) != kV1BlockSize) {
-      return false;
-    }
-    block = read;
-    return true;
+  TV1Block block;
+  const bool read = ReadOpenedFile(fileName, open, [&block](IReadOnlyFile& file) {
+    return file.Size() >= kV1BlockSize &&
+           file.ReadAt(file.Size() - kV1BlockSize, block) == kV1BlockSize;
   });
+  if (!read) return std::nullopt;
   return block;
 }
 

@@ -41,7 +41,7 @@ class TID3v1 {
 
   // Clears the object and reads the named file's tag. False only when the file cannot be read;
   // true with HasTag false for a readable file without a tag.
-  bool ReadTag(std::string_view fileName, const FileOpener& open = {});
+  [[nodiscard]] bool ReadTag(std::string_view fileName, const FileOpener& open = {});
 
   // The name of GenreCode, or the empty text for 148 and above.
   std::string GenreName() const;

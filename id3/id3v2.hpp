@@ -62,7 +62,7 @@ struct TagInfo {
 
 // Sets the header fields of tag from the file's first ten bytes (FileSize is ReadV2FileSize's);
 // false when the file has fewer than ten bytes.
-bool ReadV2Header(WindowedFile& file, TagInfo& tag);
+[[nodiscard]] bool ReadV2Header(WindowedFile& file, TagInfo& tag);
 
 // The size the header claims for the whole tag, header included, from the size bytes taken at
 // their full byte value (bit 7 is not masked off).
@@ -121,7 +121,7 @@ class TID3v2 {
   // files' tags take a single read. It is closed before the texts are built: a failed
   // allocation, which leaves the frames in between without running their destructors, cannot
   // leave it open.
-  bool ReadTag(std::string_view fileName, const FileOpener& open = {});
+  [[nodiscard]] bool ReadTag(std::string_view fileName, const FileOpener& open = {});
 };
 
 }  // namespace tbp

@@ -24,7 +24,8 @@ class IReadOnlyFile {
   // Reads up to buffer.size() bytes starting at offset and returns how many were read; fewer
   // than asked only at the end of the file or on a read error. Never reads outside the file. A
   // platform file makes one read call of the system for it.
-  virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> buffer) = 0;
+  [[nodiscard]] virtual std::size_t ReadAt(std::uint64_t offset,
+                                           std::span<std::uint8_t> buffer) = 0;
 };
 
 // The platform's file (POSIX natively, Win32 in the DLL), opened in place, so a reader that
@@ -58,7 +59,7 @@ using FileOpener = std::function<std::unique_ptr<IReadOnlyFile>(std::string_view
 // read(file) with the named file, opened by open or, when open is empty, by the platform in
 // place; false when the file cannot be opened. The file is closed when it returns.
 template <typename Read>
-bool ReadOpenedFile(std::string_view fileName, const FileOpener& open, Read&& read) {
+[[nodiscard]] bool ReadOpenedFile(std::string_view fileName, const FileOpener& open, Read&& read) {
   if (!open) {
     ReadOnlyFile file(fileName);
     return file.IsOpen() && read(file);

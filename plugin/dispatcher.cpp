@@ -41,7 +41,8 @@ class ProviderReferences {
   ProviderReferences& operator=(const ProviderReferences&) = delete;
 
   // The exception that left an AddRef; the references taken before it are given back.
-  std::optional<TStructuredException> Take(ITBPDataProvider* result, ITBPDataProvider* param) {
+  [[nodiscard]] std::optional<TStructuredException> Take(ITBPDataProvider* result,
+                                                         ITBPDataProvider* param) {
     std::optional<TStructuredException> raised = TakeOne(result);
     if (!raised) raised = TakeOne(param);
     if (raised) ReleaseAll(raised);
@@ -211,9 +212,9 @@ MacroResult<std::string> RunMacro(std::string_view name, TCallContext& context) 
 
 // The call between taking and giving back the references: the up-front query, the macro and the
 // hand-over of its text. Nothing when the result was handed over.
-std::optional<TMacroFailure> RunCall(std::string_view name, MacroParams& params,
-                                     ITBPDataProvider* resultProvider, MacroSystem& system,
-                                     TGuardedCall guarded) {
+[[nodiscard]] std::optional<TMacroFailure> RunCall(std::string_view name, MacroParams& params,
+                                                   ITBPDataProvider* resultProvider,
+                                                   MacroSystem& system, TGuardedCall guarded) {
   const std::string title = system.GetPlaylistTitle(system.GetWinampListPos());
   TCallContext context{params, system, title};
   const MacroResult<std::string> result = RunMacro(name, context);
@@ -260,7 +261,7 @@ MacroResult<std::string> MacroParams::GetMacroParam(std::int32_t n) {
 
 TExecEnding ExecMacro(const char* name, std::int32_t nameLength, ITBPDataProvider* resultProvider,
                       ITBPDataProvider* paramProvider, MacroSystem& system, TGuardedCall guarded) {
-  TExecEnding outcome;
+  TExecEnding outcome = TExecCompleted{};
   ProviderReferences references(guarded);
   std::optional<TStructuredException> raised = references.Take(resultProvider, paramProvider);
   if (!raised) {
@@ -290,20 +291,17 @@ TExecEnding ExecMacro(const char* name, std::int32_t nameLength, ITBPDataProvide
         },
         &run, noMemory, kOutOfMemoryCode);
     if (failed) {
-      outcome.outOfMemory = true;  // a text for it could fail the same way
+      outcome = TExecOutOfMemory{};
     } else if (run.failure) {
       if (auto* error = std::get_if<TMacroError>(&*run.failure)) {
-        outcome.error = std::move(error->message);
+        outcome = std::move(*error);
       } else {
         raised = std::get_if<TProviderException>(&*run.failure)->raised;
       }
     }
   }
   references.ReleaseAll(raised);
-  if (raised) {
-    outcome.error.reset();  // the host's own exception goes before any error
-    outcome.providerException = raised;
-  }
+  if (raised) outcome = TProviderException{*raised};  // it goes before any other ending
   return outcome;
 }
 

@@ -80,19 +80,22 @@ using TMacroFailure = std::variant<TMacroError, TProviderException>;
 template <typename T>
 using MacroResult = Expected<T, TMacroFailure>;
 
-// How one TBP_ExecMacro call ended: completed (the result was handed over), with an error whose
-// text goes to the host, or with the host's own exception from a provider (the first one when
-// several were raised; it goes before any error). An allocation that fails inside (raised
-// as kOutOfMemoryCode) ends it as an unexpected failure. In every case the references taken are
-// given back and the scratch buffer is freed before this returns.
-struct TExecEnding {
-  std::optional<std::string> error;
-  bool outOfMemory = false;  // an allocation failed: the unexpected failure, with no text made
-  std::optional<TStructuredException> providerException;
-};
+// The result was handed over (or there was no result provider to hand it to).
+struct TExecCompleted {};
+// An allocation failed inside (raised as kOutOfMemoryCode): the unexpected failure, with no text
+// made, since a text for it could fail the same way.
+struct TExecOutOfMemory {};
 
-TExecEnding ExecMacro(const char* name, std::int32_t nameLength, ITBPDataProvider* resultProvider,
-                      ITBPDataProvider* paramProvider, MacroSystem& system, TGuardedCall guarded);
+// How one TBP_ExecMacro call ended, one ending only: completed, with an error whose text goes to
+// the host, out of memory, or with the host's own exception from a provider (the first one when
+// several were raised; it goes before any other ending). In every case the references taken are
+// given back and the scratch buffer is freed before ExecMacro returns.
+using TExecEnding = std::variant<TExecCompleted, TMacroError, TExecOutOfMemory, TProviderException>;
+
+[[nodiscard]] TExecEnding ExecMacro(const char* name, std::int32_t nameLength,
+                                    ITBPDataProvider* resultProvider,
+                                    ITBPDataProvider* paramProvider, MacroSystem& system,
+                                    TGuardedCall guarded);
 
 // The N-th parameter (from 1) through the provider, with the call's scratch buffer.
 class MacroParams {

@@ -78,7 +78,7 @@ void StopPlugin() {
 // once (the plug-in has no C++ exceptions), so what they held is not freed; the call then ends
 // as an unexpected failure.
 template <typename F>
-bool RanOutOfMemory(F&& f) {
+[[nodiscard]] bool RanOutOfMemory(F&& f) {
   return CatchStructuredException(f, kOutOfMemoryCode).has_value();
 }
 
@@ -97,12 +97,12 @@ std::optional<TStructuredException> RunExecMacro(const char* name, std::int32_t 
     Win32Macros system(pluginState);
     TExecEnding outcome = ExecMacro(name, nameLength, resultProvider, paramProvider, system,
                                     &CallCatchingStructuredException);
-    if (outcome.providerException) {
-      ending = outcome.providerException;
-    } else if (outcome.outOfMemory) {
+    if (const auto* exception = std::get_if<TProviderException>(&outcome)) {
+      ending = exception->raised;
+    } else if (std::holds_alternative<TExecOutOfMemory>(outcome)) {
       ending = HostErrorException(kUnexpectedFailure);
-    } else if (outcome.error) {
-      ending = HostErrorException(KeepHostErrorText(std::move(*outcome.error)));
+    } else if (auto* error = std::get_if<TMacroError>(&outcome)) {
+      ending = HostErrorException(KeepHostErrorText(std::move(error->message)));
     }
   });
   if (outOfMemory) ending = HostErrorException(kUnexpectedFailure);
@@ -146,9 +146,10 @@ std::optional<std::string_view> RunSetup() {
 
 std::int32_t CopyPage(char* buffer, std::int32_t size) {
   std::int32_t copied = 0;
-  RanOutOfMemory([&] {
+  // A page that could not be built copies nothing: 0 is the answer then.
+  static_cast<void>(RanOutOfMemory([&] {
     copied = CopyToHostBuffer(BuildInfoPage(pluginState.CurrentLanguage.Load()), buffer, size);
-  });
+  }));
   return copied;
 }
 
@@ -158,16 +159,18 @@ extern "C" {
 
 void TBP_STDCALL TBP_Initialize() {
   const HostCall call;
-  RanOutOfMemory([] { StartPlugin(); });
+  // The start has no way to report a failure; what it did before one stays done.
+  static_cast<void>(RanOutOfMemory([] { StartPlugin(); }));
 }
 
 void TBP_STDCALL TBP_Finalize() {
   const HostCall call;
-  RanOutOfMemory([] {
+  // As the start: nothing to report a failure to.
+  static_cast<void>(RanOutOfMemory([] {
     StopPlugin();
     // A clock measurement whose thread was killed left the class raised.
     SettlePriorityRaise(pluginState.priorityRaise);
-  });
+  }));
 }
 
 std::int32_t TBP_STDCALL TBP_GetVersion(char* buffer, std::int32_t size) {
@@ -224,13 +227,15 @@ std::int32_t TBP_STDCALL TBP_ExecMacro(const char* name, std::int32_t nameLength
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     if (!StartRuntimeSupport()) return FALSE;  // the loader then detaches the library
-    RanOutOfMemory([] { pluginState.platform = ReadPlatformSettings(); });
+    // Settings that could not be read for want of memory keep their defaults.
+    static_cast<void>(RanOutOfMemory([] { pluginState.platform = ReadPlatformSettings(); }));
   } else if (reason == DLL_PROCESS_DETACH) {
-    // A host that unloads the library without TBP_Finalize still gets the attributes back.
-    RanOutOfMemory([] {
+    // A host that unloads the library without TBP_Finalize still gets the attributes back, as
+    // far as memory allows.
+    static_cast<void>(RanOutOfMemory([] {
       StopPlugin();
       EndPriorityRaise(pluginState.priorityRaise);
-    });
+    }));
     StopRuntimeSupport();
   } else if (reason == DLL_THREAD_DETACH) {
     EndThreadRuntime();

@@ -9,6 +9,6 @@ namespace tbp {
 TPluginLanguage ReadPluginLanguage();
 
 // Stores the language; false when the key or the value could not be written.
-bool StorePluginLanguage(TPluginLanguage language);
+[[nodiscard]] bool StorePluginLanguage(TPluginLanguage language);
 
 }  // namespace tbp

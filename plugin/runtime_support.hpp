@@ -9,7 +9,7 @@ namespace tbp {
 
 // DLL_PROCESS_ATTACH, first. False when no TLS slot can be had: the load is then refused, since
 // no thread could keep an error text.
-bool StartRuntimeSupport();
+[[nodiscard]] bool StartRuntimeSupport();
 void EndThreadRuntime();    // DLL_THREAD_DETACH: frees the thread's record
 void StopRuntimeSupport();  // DLL_PROCESS_DETACH, last: frees the records of threads still running
 

@@ -20,7 +20,7 @@ class IPlaylistSource {
   virtual ~IPlaylistSource() = default;
   // Fills up to size bytes and returns how many; 0 only at the end of the file; none when the
   // read failed.
-  virtual std::optional<std::size_t> Read(char* buffer, std::size_t size) = 0;
+  [[nodiscard]] virtual std::optional<std::size_t> Read(char* buffer, std::size_t size) = 0;
   // Called once the reader holds all it needs, before the answer is built from its bytes: a
   // file can be closed here, so that no allocation is made while it is open.
   virtual void Finished() {}

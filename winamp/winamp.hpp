@@ -86,7 +86,7 @@ std::string PlaylistAttributesPath();
 // Remembers the attributes of the file at the path and clears them. Remembers nothing and
 // touches nothing when the path names no ordinary file: nothing there, a folder, or a symbolic
 // link or junction, whose attributes belong to something else.
-TSavedPlaylistAttributes ClearPlaylistAttributes(const std::string& path);
+[[nodiscard]] TSavedPlaylistAttributes ClearPlaylistAttributes(const std::string& path);
 
 // Puts the remembered attributes back on the file they were read from, when its path still
 // names that very file (the player may have written it over); not on a file made anew under its

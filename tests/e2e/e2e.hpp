@@ -49,7 +49,7 @@ class Thread {
 };
 
 // Waits until `holds` (10 s at most); whether it came to hold.
-inline bool WaitUntil(const std::function<bool()>& holds) {
+[[nodiscard]] inline bool WaitUntil(const std::function<bool()>& holds) {
   const DWORD start = GetTickCount();
   while (!holds()) {
     if (GetTickCount() - start > 10000) return false;

@@ -52,7 +52,8 @@ TEST(PriorityRaise, ThreadKilledWhileMeasuringLeavesTheClassRaisedNoLonger) {
     PrivatePlugin plugin("Plugin-edges.TBP");
     plugin->Initialize();
     {
-      Thread measuring([&] { plugin->Exec("CPU_FQ", {}); }, 10000);
+      // The thread is killed inside the call: it has no answer to look at.
+      Thread measuring([&] { static_cast<void>(plugin->Exec("CPU_FQ", {})); }, 10000);
       ASSERT_TRUE(IsMeasuring(measuring.handle()));
       ASSERT_EQ(GetPriorityClass(GetCurrentProcess()), DWORD{REALTIME_PRIORITY_CLASS});
       ASSERT_TRUE(TerminateThread(measuring.handle(), 1));

@@ -52,7 +52,7 @@ TEST(HostLastError, EveryEntryPointLeavesTheHostsLastError) {
   // Each row makes its call and reads the last error at once, before anything else runs.
   const auto exec = [&](const char* name, std::vector<std::string> params) {
     return [&plugin, name, params] {
-      plugin.Exec(name, params);
+      static_cast<void>(plugin.Exec(name, params));  // only the last error counts here
       return GetLastError();
     };
   };
@@ -89,7 +89,7 @@ TEST(HostLastError, EveryEntryPointLeavesTheHostsLastError) {
          BoxAnswerer answerer{BoxAnswerer::Action::Cancel, {}, {}, false, {}};
          const HANDLE boxes = CreateThread(nullptr, 0, BoxAnswerer::Run, &answerer, 0, nullptr);
          SetLastError(kHostLastError);
-         plugin.Setup();
+         static_cast<void>(plugin.Setup());  // only the last error counts here
          const DWORD after = GetLastError();
          WaitForSingleObject(boxes, 70000);
          CloseHandle(boxes);
@@ -255,7 +255,7 @@ TEST(ClockMeasurement, TheFirstOfTwoOverlappingToEndLeavesTheClassRaised) {
 TEST(ClockMeasurement, TenMeasurementsLeaveNoHandle) {
   PluginLibrary plugin(PluginPath());
   plugin.Initialize();
-  plugin.Exec("CPU_FQ", {});
+  static_cast<void>(plugin.Exec("CPU_FQ", {}));  // the handles made once, not its answer
   const std::uint64_t before = CurrentProcessUse().handles;
   int wrong = 0;
   for (int i = 0; i < 10; ++i) wrong += IsPlausibleClock(plugin.Exec("CPU_FQ", {}).text) ? 0 : 1;

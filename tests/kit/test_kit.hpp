@@ -55,6 +55,6 @@ DWORD RunAndWait(const std::string& commandLine, DWORD timeoutMs = 60000);
 // limitMs for all of them to end. False when one did not: the threads still running are left
 // where they hang and never waited for again, so the caller fails the test and leaks whatever
 // they use (a PluginLibrary included, so that the library stays loaded under them).
-bool AllFinishWithin(DWORD limitMs, std::vector<std::function<void()>> bodies);
+[[nodiscard]] bool AllFinishWithin(DWORD limitMs, std::vector<std::function<void()>> bodies);
 
 }  // namespace tbp::testkit

@@ -29,6 +29,22 @@ bool CatchRaised(void (*call)(void*), void* context, TStructuredException& caugh
   }
 }
 
+bool Completed(const TExecEnding& ending) {
+  return std::holds_alternative<TExecCompleted>(ending);
+}
+
+// The error text a call ended with; null when it ended otherwise.
+const std::string* ErrorText(const TExecEnding& ending) {
+  const auto* error = std::get_if<TMacroError>(&ending);
+  return error != nullptr ? &error->message : nullptr;
+}
+
+// The host's exception a call ended with; null when it ended otherwise.
+const TStructuredException* ProviderException(const TExecEnding& ending) {
+  const auto* exception = std::get_if<TProviderException>(&ending);
+  return exception != nullptr ? &exception->raised : nullptr;
+}
+
 // A fetched parameter's text, or a mark for a failure.
 std::string TextOf(const MacroResult<std::string>& param) {
   return param ? *param : std::string("<failure>");
@@ -140,7 +156,7 @@ TEST(ExecMacro, EveryNameReachesItsHandler) {
   };
   for (const auto& row : rows) {
     Call call(row.name, row.params);
-    EXPECT_FALSE(call.outcome.error) << row.name;
+    EXPECT_TRUE(Completed(call.outcome)) << row.name;
     EXPECT_TRUE(call.Called(row.handlerCall)) << row.name << " did not call " << row.handlerCall;
     EXPECT_EQ(call.result.result, row.text) << row.name;
     EXPECT_EQ(call.result.resultCode, MacroResultCode);
@@ -165,7 +181,7 @@ TEST(ExecMacro, WinampWithoutPlayerGivesThePhraseAlone) {
     RecordingSystem system;
     system.winampRunning = c.running;
     system.row = c.row;
-    EXPECT_FALSE(ExecMacro("WINAMP", 6, &result, &params, system, CatchRaised).error);
+    EXPECT_TRUE(Completed(ExecMacro("WINAMP", 6, &result, &params, system, CatchRaised)));
     EXPECT_EQ(result.result, c.text);
   }
 }
@@ -182,7 +198,7 @@ TEST(ExecMacro, UpFrontPlaylistQueryComesFirstForEveryName) {
 TEST(ExecMacro, NamesMatchWholeAndCaseSensitive) {
   for (const char* name : {"ram", "RAM ", " RAM", "RA", "RAMS", ""}) {
     Call call(name);
-    EXPECT_FALSE(call.outcome.error);
+    EXPECT_TRUE(Completed(call.outcome));
     EXPECT_EQ(call.system.calls.size(), 2u) << name;  // only the up-front query
     EXPECT_EQ(call.result.result, "");
     EXPECT_FALSE(call.result.resultAddressWasNull);  // an empty result has a real address
@@ -190,10 +206,10 @@ TEST(ExecMacro, NamesMatchWholeAndCaseSensitive) {
   }
   FakeProvider result, params;
   RecordingSystem system;
-  EXPECT_FALSE(
-      ExecMacro("RAMX", 3, &result, &params, system, CatchRaised).error);  // length decides
+  EXPECT_TRUE(
+      Completed(ExecMacro("RAMX", 3, &result, &params, system, CatchRaised)));  // length decides
   EXPECT_EQ(result.result, "256 MB");
-  EXPECT_FALSE(ExecMacro("RAM", -1, &result, &params, system, CatchRaised).error);
+  EXPECT_TRUE(Completed(ExecMacro("RAM", -1, &result, &params, system, CatchRaised)));
   EXPECT_EQ(result.result, "");
 }
 
@@ -225,8 +241,8 @@ TEST(ExecMacro, ConversionFailuresEndTheCallWithoutResult) {
   };
   for (const auto& row : rows) {
     Call call(row.name, row.params);
-    ASSERT_TRUE(call.outcome.error) << row.name;
-    EXPECT_EQ(*call.outcome.error, row.message);
+    ASSERT_TRUE(ErrorText(call.outcome)) << row.name;
+    EXPECT_EQ(*ErrorText(call.outcome), row.message);
     EXPECT_EQ(call.result.setTextCalls, 0);
     EXPECT_EQ(call.result.references, 0);
     EXPECT_EQ(call.params.references, 0);
@@ -252,8 +268,9 @@ TEST(ExecMacro, ReferencesTakenAndReleasedInOrder) {
   result.label = "result";
   params.label = "params";
   RecordingSystem system;
-  ExecMacro("RAM", 3, &result, &params, system, CatchRaised);
-  ExecMacro("LYRIC", 5, &result, &params, system, CatchRaised);  // fails: same order
+  EXPECT_TRUE(Completed(ExecMacro("RAM", 3, &result, &params, system, CatchRaised)));
+  // LYRIC without its number fails: the same order.
+  EXPECT_TRUE(ErrorText(ExecMacro("LYRIC", 5, &result, &params, system, CatchRaised)));
   const std::vector<std::string> once = {"AddRef result", "AddRef params", "Release result",
                                          "Release params"};
   std::vector<std::string> twice = once;
@@ -263,10 +280,10 @@ TEST(ExecMacro, ReferencesTakenAndReleasedInOrder) {
 
 TEST(ExecMacro, NullProvidersAreSkipped) {
   RecordingSystem system;
-  EXPECT_FALSE(ExecMacro("RAM", 3, nullptr, nullptr, system, CatchRaised).error);
+  EXPECT_TRUE(Completed(ExecMacro("RAM", 3, nullptr, nullptr, system, CatchRaised)));
   const auto failed = ExecMacro("LYRIC", 5, nullptr, nullptr, system, CatchRaised);
-  ASSERT_TRUE(failed.error);
-  EXPECT_EQ(*failed.error, "'' is not a valid integer value");
+  ASSERT_TRUE(ErrorText(failed));
+  EXPECT_EQ(*ErrorText(failed), "'' is not a valid integer value");
 }
 
 TEST(ExecMacro, AllocationFailureEndsTheCallAsUnexpectedFailure) {
@@ -274,9 +291,7 @@ TEST(ExecMacro, AllocationFailureEndsTheCallAsUnexpectedFailure) {
   RecordingSystem system;
   system.failPlaylist = true;
   const auto outcome = ExecMacro("RAM", 3, &result, &params, system, CatchRaised);
-  EXPECT_TRUE(outcome.outOfMemory);
-  EXPECT_FALSE(outcome.error);
-  EXPECT_FALSE(outcome.providerException);
+  EXPECT_TRUE(std::holds_alternative<TExecOutOfMemory>(outcome));
   EXPECT_EQ(result.setTextCalls, 0);
   EXPECT_EQ(result.references, 0);
   EXPECT_EQ(params.references, 0);
@@ -309,10 +324,9 @@ TEST(ExecMacro, ProviderExceptionPassesAfterTheProvidersAreReleased) {
     const auto outcome =
         ExecMacro(row.name, static_cast<std::int32_t>(std::string_view(row.name).size()), &result,
                   &params, system, CatchRaised);
-    ASSERT_TRUE(outcome.providerException) << row.name << ": the exception did not pass";
-    EXPECT_FALSE(outcome.error) << row.name;
-    EXPECT_EQ(outcome.providerException->code, 0x0EEDFADEu);
-    EXPECT_EQ(outcome.providerException->flags, row.flags);
+    ASSERT_TRUE(ProviderException(outcome)) << row.name << ": the exception did not pass";
+    EXPECT_EQ(ProviderException(outcome)->code, 0x0EEDFADEu);
+    EXPECT_EQ(ProviderException(outcome)->flags, row.flags);
     EXPECT_EQ(result.references, 0) << row.name;
     EXPECT_EQ(params.references, 0) << row.name;
     EXPECT_EQ(result.result, "") << row.name;
@@ -365,12 +379,42 @@ TEST(ExecMacro, ProviderExceptionFromAddRefOrReleaseGivesBackWhatWasTaken) {
     params.raises = row.paramsRaises;
     RecordingSystem system;
     const auto outcome = ExecMacro("LYRIC", 5, &result, &params, system, CatchRaised);
-    ASSERT_TRUE(outcome.providerException) << row.what << ": the exception did not pass";
-    EXPECT_EQ(outcome.providerException->code, row.passed) << row.what;
+    ASSERT_TRUE(ProviderException(outcome)) << row.what << ": the exception did not pass";
+    EXPECT_EQ(ProviderException(outcome)->code, row.passed) << row.what;
     EXPECT_EQ(result.references, 0) << row.what;
     EXPECT_EQ(params.references, 0) << row.what;
     EXPECT_EQ(params.addRefCalls, row.paramAddRefCalls) << row.what;
     EXPECT_EQ(result.setTextCalls, row.setTextCalls) << row.what;
+  }
+}
+
+// The host's exception from the last Release goes to the host in place of the call's own ending:
+// an error, or an allocation that failed.
+TEST(ExecMacro, ProviderExceptionFromReleaseGoesBeforeTheCallsOwnEnding) {
+  struct ReleaseRaises : FakeProvider {
+    using FakeProvider::FakeProvider;
+    std::uint32_t TBP_STDCALL Release() override {
+      FakeProvider::Release();
+      throw Raised{{0x0EEDFADE, 1, 0, {}}};
+    }
+  };
+  const struct {
+    const char* what;
+    const char* name;
+    bool failPlaylist;
+  } rows[] = {{"error", "LYRIC", false}, {"out of memory", "RAM", true}};
+  for (const auto& row : rows) {
+    FakeProvider result;
+    ReleaseRaises params(std::vector<std::string>{"x"});
+    RecordingSystem system;
+    system.failPlaylist = row.failPlaylist;
+    const auto outcome =
+        ExecMacro(row.name, static_cast<std::int32_t>(std::string_view(row.name).size()), &result,
+                  &params, system, CatchRaised);
+    ASSERT_TRUE(ProviderException(outcome)) << row.what << ": the exception did not pass";
+    EXPECT_EQ(ProviderException(outcome)->code, 0x0EEDFADEu) << row.what;
+    EXPECT_EQ(result.references, 0) << row.what;
+    EXPECT_EQ(params.references, 0) << row.what;
   }
 }
 
@@ -445,8 +489,9 @@ TEST(GetMacroParam, AHugeReportedSizeEndsTheCallWithoutTakingTheMemory) {
   FakeProvider result;
   RecordingSystem system;
   const auto outcome = ExecMacro("LYRIC", 5, &result, &huge, system, CatchRaised);
-  ASSERT_TRUE(outcome.error);
-  EXPECT_EQ(outcome.error->rfind("Unexpected failure in the plug-in", 0), 0u) << *outcome.error;
+  ASSERT_TRUE(ErrorText(outcome));
+  EXPECT_EQ(ErrorText(outcome)->rfind("Unexpected failure in the plug-in", 0), 0u)
+      << *ErrorText(outcome);
   EXPECT_EQ(result.setTextCalls, 0);
   EXPECT_EQ(result.references, 0);
   EXPECT_EQ(huge.references, 0);
