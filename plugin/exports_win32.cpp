@@ -82,6 +82,13 @@ template <typename F>
   return CatchStructuredException(f, kOutOfMemoryCode).has_value();
 }
 
+// Runs f() where a failed allocation has nobody to be told to: it stops f there, and what f did
+// before it stays done.
+template <typename F>
+void RunUntilOutOfMemory(F&& f) {
+  static_cast<void>(RanOutOfMemory(f));
+}
+
 // Runs one macro call; what it ends with when not with its result: the exception of the host's
 // own that left one of its providers, or the error exception for a kept text. Every reference
 // the call took is given back before this returns.
@@ -147,9 +154,9 @@ std::optional<std::string_view> RunSetup() {
 std::int32_t CopyPage(char* buffer, std::int32_t size) {
   std::int32_t copied = 0;
   // A page that could not be built copies nothing: 0 is the answer then.
-  static_cast<void>(RanOutOfMemory([&] {
+  RunUntilOutOfMemory([&] {
     copied = CopyToHostBuffer(BuildInfoPage(pluginState.CurrentLanguage.Load()), buffer, size);
-  }));
+  });
   return copied;
 }
 
@@ -160,17 +167,17 @@ extern "C" {
 void TBP_STDCALL TBP_Initialize() {
   const HostCall call;
   // The start has no way to report a failure; what it did before one stays done.
-  static_cast<void>(RanOutOfMemory([] { StartPlugin(); }));
+  RunUntilOutOfMemory([] { StartPlugin(); });
 }
 
 void TBP_STDCALL TBP_Finalize() {
   const HostCall call;
   // As the start: nothing to report a failure to.
-  static_cast<void>(RanOutOfMemory([] {
+  RunUntilOutOfMemory([] {
     StopPlugin();
     // A clock measurement whose thread was killed left the class raised.
     SettlePriorityRaise(pluginState.priorityRaise);
-  }));
+  });
 }
 
 std::int32_t TBP_STDCALL TBP_GetVersion(char* buffer, std::int32_t size) {
@@ -228,14 +235,14 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     if (!StartRuntimeSupport()) return FALSE;  // the loader then detaches the library
     // Settings that could not be read for want of memory keep their defaults.
-    static_cast<void>(RanOutOfMemory([] { pluginState.platform = ReadPlatformSettings(); }));
+    RunUntilOutOfMemory([] { pluginState.platform = ReadPlatformSettings(); });
   } else if (reason == DLL_PROCESS_DETACH) {
     // A host that unloads the library without TBP_Finalize still gets the attributes back, as
     // far as memory allows.
-    static_cast<void>(RanOutOfMemory([] {
+    RunUntilOutOfMemory([] {
       StopPlugin();
       EndPriorityRaise(pluginState.priorityRaise);
-    }));
+    });
     StopRuntimeSupport();
   } else if (reason == DLL_THREAD_DETACH) {
     EndThreadRuntime();
