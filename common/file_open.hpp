@@ -68,14 +68,14 @@ struct TFileOpenArguments {
   unsigned long flags;
 };
 TFileOpenArguments FileOpenArguments(const TFileOpen& how);
-UniqueHandle KeepIfAccepted(UniqueHandle file, unsigned kinds);
+UniqueHandle KeepIfAccepted(void* opened, unsigned kinds);
 UniqueHandle NoFileNamed(bool emptyPath);
 
 template <typename Path, typename Open>
 UniqueHandle OpenFileWith(const Path& path, const TFileOpen& how, Open open) {
   const bool empty = path.empty();
   if (empty || path.find(typename Path::value_type{}) != Path::npos) return NoFileNamed(empty);
-  return KeepIfAccepted(UniqueHandle(open(path.c_str(), FileOpenArguments(how))), how.kinds);
+  return KeepIfAccepted(open(path.c_str(), FileOpenArguments(how)), how.kinds);
 }
 
 }  // namespace tbp

@@ -16,11 +16,6 @@ constexpr DWORD kSharing[] = {FILE_SHARE_READ, FILE_SHARE_READ | FILE_SHARE_WRIT
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE};
 constexpr DWORD kCreation[] = {OPEN_EXISTING, OPEN_ALWAYS, CREATE_ALWAYS};
 
-template <typename Enum, std::size_t count>
-DWORD Pick(const DWORD (&table)[count], Enum value) {
-  return table[static_cast<std::size_t>(value)];
-}
-
 }  // namespace
 
 TFileOpenArguments FileOpenArguments(const TFileOpen& how) {
@@ -29,11 +24,12 @@ TFileOpenArguments FileOpenArguments(const TFileOpen& how) {
   if (how.linkItself) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
   // Without it the system opens no folder.
   if ((how.kinds & fkFolder) != 0) flags |= FILE_FLAG_BACKUP_SEMANTICS;
-  return {Pick(kAccess, how.access), Pick(kSharing, how.sharing), Pick(kCreation, how.creation),
-          flags};
+  return {kAccess[static_cast<int>(how.access)], kSharing[static_cast<int>(how.sharing)],
+          kCreation[static_cast<int>(how.creation)], flags};
 }
 
-UniqueHandle KeepIfAccepted(UniqueHandle file, unsigned kinds) {
+UniqueHandle KeepIfAccepted(void* opened, unsigned kinds) {
+  UniqueHandle file(opened);
   if (!file.IsValid() || (kinds & fkAnyButFolder) == fkAnyButFolder) return file;
   // A pipe, a console or a serial port opens like a file, but its read may wait for ever.
   const DWORD type = GetFileType(file.Get());
