@@ -34,7 +34,7 @@ enum class TFileCreation {
 // them is refused (refused kinds cost one call more; accepting all but folders costs none).
 enum TFileKind : unsigned {
   fkDiskFile = 1,
-  fkFolder = 2,  // the system types an open folder as a disk file: a set with folders holds both
+  fkFolder = 2,  // typed by the system as a disk file once open: a set with it takes those too
   fkPipe = 4,
   fkDevice = 8,  // a character device: a console, NUL, a serial port
   fkAnyButFolder = fkDiskFile | fkPipe | fkDevice,
