@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.hpp"
+#include "common/file_open.hpp"
 #include "common/find_byte.hpp"
 #include "common/win32_tools.hpp"
 #include "common/winamp_protocol.hpp"
@@ -108,22 +109,21 @@ void Floor() {
   const std::string path(std::string(uninstall.substr(0, uninstall.rfind('\\') + 1)) +
                          std::string(tbp::kPlaylistFileName));
 
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  tbp::UniqueHandle file = tbp::OpenFileHandle(path, {.sequentialScan = true});
   // The header line, then an information line and a file line per entry.
   const std::size_t linesWanted = 1 + 2 * (static_cast<std::size_t>(position) + 1);
   static char buffer[1 << 16];
   std::size_t lines = 0;
   DWORD read = 0;
-  while (lines < linesWanted && ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+  while (lines < linesWanted && ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) &&
+         read > 0) {
     const char* const end = buffer + read;
     for (const char* at = buffer; lines < linesWanted; ++at, ++lines) {
       at = tbp::FindByte(at, end, '\n');
       if (at == end) break;
     }
   }
-  CloseHandle(file);
+  file.Reset();
 
   MEMORYSTATUS status = {};
   status.dwLength = sizeof status;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/console.hpp"
+#include "common/file_open.hpp"
 
 namespace tbp {
 namespace {
@@ -78,10 +79,11 @@ void UseParentConsoleForMissingStreams() {
   if (!outputMissing && !errorMissing) return;
   if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
   // Kept open for the rest of the process: the standard handles refer to it.
-  const HANDLE console =
-      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, 0, nullptr);
-  if (console == INVALID_HANDLE_VALUE) return;
+  UniqueHandle opened =
+      OpenFileHandle(std::wstring(L"CONOUT$"),
+                     {.access = TFileAccess::ReadWrite, .sharing = TFileSharing::ReadWrite});
+  if (!opened.IsValid()) return;
+  const HANDLE console = opened.Release();
   if (outputMissing) SetStdHandle(STD_OUTPUT_HANDLE, console);
   if (errorMissing) SetStdHandle(STD_ERROR_HANDLE, console);
 }

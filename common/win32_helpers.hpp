@@ -30,6 +30,8 @@ class UniqueHandle {
   void* Get() const { return handle_; }
   bool IsValid() const;
   void Reset();
+  // The handle, no longer closed by this object.
+  void* Release() { return std::exchange(handle_, nullptr); }
 
  private:
   void* handle_ = nullptr;

@@ -2,15 +2,14 @@
 
 #include <vector>
 
+#include "common/file_open.hpp"
 #include "common/win32_helpers.hpp"
 #include "common/win32_tools.hpp"
 
 namespace tbp {
 
 std::optional<std::string> ReadWholeFile(const std::wstring& path) {
-  const UniqueHandle file(CreateFileW(LongPathForm(FullPath(path)).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  const UniqueHandle file = OpenFileHandle(LongPathForm(FullPath(path)), {.sequentialScan = true});
   if (!file.IsValid()) return std::nullopt;
   std::string bytes;
   char chunk[1 << 16];

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/console.hpp"
+#include "common/file_open.hpp"
 #include "common/win32_helpers.hpp"
 #include "common/win32_tools.hpp"
 #include "common/winamp_protocol.hpp"
@@ -117,7 +118,7 @@ struct TPlayer {
   std::wstring folder;  // ends with a backslash
   int state = 0;
   int position = 0;
-  HANDLE log = INVALID_HANDLE_VALUE;
+  tbp::UniqueHandle log;
   bool hang = false;
   bool noWrite = false;
   DWORD delayMs = 0;     // each query is answered this much later
@@ -133,21 +134,22 @@ std::wstring SystemPath(const std::string& utf8) {
 }
 
 bool WriteFileBytes(const std::wstring& path, std::string_view bytes) {
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  const tbp::UniqueHandle file =
+      tbp::OpenFileHandle(path, {.access = tbp::TFileAccess::Write,
+                                 .sharing = tbp::TFileSharing::Read,
+                                 .creation = tbp::TFileCreation::CreateAlways});
+  if (!file.IsValid()) return false;
   DWORD written = 0;
   const BOOL ok =
-      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
+      WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   return ok && written == bytes.size();
 }
 
 void LogLine(const TPlayer& player, const std::string& line) {
-  if (player.log == INVALID_HANDLE_VALUE) return;
+  if (!player.log.IsValid()) return;
   const std::string text = line + "\r\n";
   DWORD written = 0;
-  WriteFile(player.log, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  WriteFile(player.log.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 // The entries of a playlist file: lines that, after their leading bytes of value 32 or less,
@@ -367,10 +369,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   }
   if (line.action == TAction::Close) return CloseAll();
   if (!line.logPath.empty()) {
-    player.log = CreateFileW(SystemPath(line.logPath).c_str(), FILE_APPEND_DATA,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (player.log == INVALID_HANDLE_VALUE) {
+    player.log = tbp::OpenFileHandle(
+        SystemPath(line.logPath),
+        {.access = tbp::TFileAccess::Append, .creation = tbp::TFileCreation::OpenAlways});
+    if (!player.log.IsValid()) {
       Print(tbp::TStandardStream::Error,
             "fakeamp: --log: cannot open " + line.logPath + ": " +
                 tbp::AnsiToUtf8(tbp::DescribeSystemError(GetLastError())) + "\n");
@@ -398,6 +400,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  if (player.log != INVALID_HANDLE_VALUE) CloseHandle(player.log);
   return 0;
 }

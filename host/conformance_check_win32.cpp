@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/file_open.hpp"
 #include "common/win32_helpers.hpp"
 #include "common/win32_tools.hpp"
 #include "host/check_judge.hpp"
@@ -147,9 +148,9 @@ std::optional<TWorker> StartWorker(const std::wstring& plugin, std::string& why)
   worker.reports = UniqueHandle(readEnd);
   const UniqueHandle writer(writeEnd);
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  const UniqueHandle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                                     nullptr));
+  const UniqueHandle nul = OpenFileHandle(
+      std::wstring(L"NUL"), {.access = TFileAccess::ReadWrite, .sharing = TFileSharing::ReadWrite});
+  if (nul.IsValid()) SetHandleInformation(nul.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   const std::wstring own = ModulePath(nullptr);
   const std::wstring exe = ProgramPathToStart(own);
   const std::wstring arguments = L" " + std::wstring(kCheckWorkerOption) + L" " +

@@ -8,6 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "common/file_open.hpp"
+
 namespace tbp::host {
 
 namespace {
@@ -65,9 +67,7 @@ std::optional<std::string> WhyNoFile(const std::wstring& path) {
 namespace {
 
 UniqueHandle OpenToRead(const std::wstring& path) {
-  return UniqueHandle(CreateFileW(LongPathForm(FullPath(path)).c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return OpenFileHandle(LongPathForm(FullPath(path)), {});
 }
 
 // Whether two paths name one file: the same volume and file index (whatever the case, short

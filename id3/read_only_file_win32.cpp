@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "common/file_open.hpp"
 #include "id3/read_only_file.hpp"
 
 namespace tbp {
@@ -18,17 +19,13 @@ HANDLE AsHandle(std::intptr_t handle) {
 
 }  // namespace
 
+// Files on a disk only: a pipe, a console or a serial port opens too, but its read may wait for
+// ever.
 ReadOnlyFile::ReadOnlyFile(std::string_view fileName) {
-  // A zero byte cannot be part of a path: such a name names no file.
-  if (fileName.empty() || fileName.find('\0') != std::string_view::npos) return;
-  const HANDLE handle =
-      CreateFileA(std::string(fileName).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return;
+  UniqueHandle file = OpenFileHandle(std::string(fileName),
+                                     {.sharing = TFileSharing::ReadWrite, .kinds = fkDiskFile});
   // Owned from here on: the destructor closes it.
-  handle_ = reinterpret_cast<std::intptr_t>(handle);
-  // A pipe, a console or a serial port opens too, but its read may wait for ever.
-  if (GetFileType(handle) != FILE_TYPE_DISK) Close();
+  if (file.IsValid()) handle_ = reinterpret_cast<std::intptr_t>(file.Release());
 }
 
 ReadOnlyFile::~ReadOnlyFile() {

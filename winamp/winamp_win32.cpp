@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/file_open.hpp"
 #include "common/registry.hpp"
 #include "common/text.hpp"
 #include "common/win32_helpers.hpp"
@@ -39,9 +40,8 @@ class PlaylistFile final : public IPlaylistSource {
   std::optional<std::size_t> Read(char* buffer, std::size_t size) override {
     if (!opened_) {
       opened_ = true;
-      handle_ = UniqueHandle(CreateFileA(
-          path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+      // Whatever opens but a folder (a pipe too), as it always has.
+      handle_ = OpenFileHandle(path_, {.kinds = fkAnyButFolder, .sequentialScan = true});
     }
     DWORD got = 0;
     const DWORD wanted = size > 0x10000000u ? 0x10000000u : static_cast<DWORD>(size);
@@ -126,9 +126,8 @@ std::optional<TFileIdentity> OrdinaryFileIdentity(const std::string& path) {
   // opened: nothing is allocated while a handle is open.
   constexpr std::size_t kFinalPathRoom = 2 * 2 * 32768;
   const auto room = std::make_unique_for_overwrite<char[]>(kFinalPathRoom);
-  const UniqueHandle file(CreateFileA(
-      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const UniqueHandle file = OpenFileHandle(
+      path, {.access = TFileAccess::ReadAttributes, .kinds = fkAnyKind, .linkItself = true});
   if (!file.IsValid()) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file.Get(), &info)) return std::nullopt;
@@ -136,10 +135,8 @@ std::optional<TFileIdentity> OrdinaryFileIdentity(const std::string& path) {
     return std::nullopt;
   }
   if (backslash != std::string::npos) {
-    const UniqueHandle folder(CreateFileA(folderPath.c_str(), FILE_READ_ATTRIBUTES,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                          nullptr));
+    const UniqueHandle folder =
+        OpenFileHandle(folderPath, {.access = TFileAccess::ReadAttributes, .kinds = fkAnyKind});
     const std::string_view name = std::string_view(path).substr(backslash + 1);
     if (folder.IsValid() &&
         !NamesItself(file.Get(), folder.Get(), name, std::span(room.get(), kFinalPathRoom))) {
