@@ -133,7 +133,9 @@ std::wstring SystemPath(const std::string& utf8) {
   return tbp::LongPathForm(tbp::FullPath(tbp::Utf8ToWide(utf8)));
 }
 
-bool WriteFileBytes(const std::wstring& path, std::string_view bytes) {
+// The file made anew with the bytes; false when it cannot be made or written whole (the system's
+// last error says why).
+[[nodiscard]] bool WriteFileBytes(const std::wstring& path, std::string_view bytes) {
   const tbp::UniqueHandle file =
       tbp::OpenFileHandle(path, {.access = tbp::TFileAccess::Write,
                                  .sharing = tbp::TFileSharing::Read,
@@ -187,7 +189,8 @@ void WritePlaylist(const TPlayer& player) {
       bytes += "#EXTINF:" + entry.seconds + "," + entry.title + "\r\n" + entry.path + "\r\n";
     }
   }
-  WriteFileBytes(player.folder + tbp::Utf8ToWide(tbp::kPlaylistFileName), bytes);
+  // As the player itself, which answers the query whether the file could be written or not.
+  static_cast<void>(WriteFileBytes(player.folder + tbp::Utf8ToWide(tbp::kPlaylistFileName), bytes));
 }
 
 LRESULT Answer(TPlayer& player, WPARAM wParam, LPARAM lParam) {
@@ -393,7 +396,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     Print(tbp::TStandardStream::Error, "fakeamp: cannot make the window (no display?)\n");
     return kExitNoWindow;
   }
-  if (!line.readyPath.empty()) WriteFileBytes(SystemPath(line.readyPath), "ready\r\n");
+  // A ready file that cannot be made would keep a waiter waiting to its bound: the player stops
+  // at once and says why instead.
+  if (!line.readyPath.empty() && !WriteFileBytes(SystemPath(line.readyPath), "ready\r\n")) {
+    const DWORD error = GetLastError();
+    DestroyWindow(window);
+    Print(tbp::TStandardStream::Error, "fakeamp: --ready: cannot write " + line.readyPath + ": " +
+                                           tbp::AnsiToUtf8(tbp::DescribeSystemError(error)) + "\n");
+    return kExitUsage;
+  }
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {

@@ -292,7 +292,7 @@ if [ "$bits" = 64 ]; then
   row 2 err 'check: the plug-in is named twice'       'tbphost check --plugin a b'
 
   # fakeamp: help habits, --version, extra arguments, a playlist that is not there, the system's
-  # words for a log it cannot open.
+  # words for a log it cannot open and a ready file it cannot write.
   row 0 out '^usage: fakeamp '                        'fakeamp -h'
   row 0 out '^usage: fakeamp '                        'fakeamp /?'
   row 0 out '^usage: fakeamp '                        'fakeamp help'
@@ -303,6 +303,7 @@ if [ "$bits" = 64 ]; then
   row 2 err 'unexpected argument x after --version'   'fakeamp --version x'
   row 2 err '--playlist: Z:\\nowhere\\a\.m3u cannot be read: .+ \([0-9]+\)$' 'fakeamp --playlist "Z:\nowhere\a.m3u"'
   row 2 err '--log: cannot open Z:\\nowhere\\fakeamp\.log: .+ \(3\)$' 'fakeamp --log "Z:\nowhere\fakeamp.log"'
+  row 2 err '--ready: cannot write Z:\\nowhere\\ready: .+ \(3\)$' 'fakeamp --ready "Z:\nowhere\ready"'
 
   # A console window, in an English (437) and a Russian (866) code page, under a Windows whose
   # ANSI code page is 1251: the text shows as the characters it is (the name's apostrophe, the
