@@ -74,7 +74,8 @@ inline constexpr std::uint32_t kHostErrorTextAddress = 0;
 inline constexpr std::uint32_t kHostErrorTextLength = 1;
 
 // The ten exports by ordinal: the one table of their names (the plug-in's Plugin.def lists the
-// same, and tests/e2e/export_table.sh checks the DLL against that file).
+// same, which its build checks while compiling, and tests/e2e/export_table.sh checks the DLL
+// against that file).
 struct TExportName {
   int ordinal;
   const char* name;

@@ -12,17 +12,12 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace tbp::fakeamp {
+#include "common/usage_error.hpp"
 
-// A command line that does not fit the usage; the text says what is wrong.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+namespace tbp::fakeamp {
 
 enum class TAction { Run, Close, Help, Version };
 

@@ -108,11 +108,11 @@ class BadValue : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+using tbp::UsageError;
 using tbp::fakeamp::ParseCommandLine;
 using tbp::fakeamp::TAction;
 using tbp::fakeamp::TCommandLine;
 using tbp::fakeamp::TEntry;
-using tbp::fakeamp::UsageError;
 
 struct TPlayer {
   std::wstring folder;  // ends with a backslash

@@ -13,10 +13,6 @@ namespace tbp::host {
 
 namespace {
 
-struct TPointName {
-  const char* id;
-  const char* title;
-};
 // Every point the worker's records lead to, in the order they are judged.
 constexpr TPointName kWorkerPoints[] = {
     {"exports", "exports"},

@@ -17,6 +17,12 @@ struct TCheckPoint {
   std::string figure;  // UTF-8: what was seen, or what went wrong and where
 };
 
+// A point's id and title, for the tables of points a judge gives.
+struct TPointName {
+  const char* id;
+  const char* title;
+};
+
 struct TCheckReport {
   std::string plugin;  // UTF-8 path
   std::vector<TCheckPoint> points;

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "common/macro_list.hpp"
 #include "common/tbp_interface.hpp"
 
 namespace tbp::host {
@@ -38,10 +39,6 @@ std::string JoinSome(const std::vector<std::string>& items, std::size_t most = 3
 }
 
 // The points JudgeCalls gives, in order.
-struct TPointName {
-  const char* id;
-  const char* title;
-};
 constexpr TPointName kCallPoints[] = {
     {"results", "results"},
     {"references", "references"},
@@ -153,14 +150,13 @@ TCheckPoint CheckMacroList(std::string_view list, std::vector<std::string>& name
   if (list.empty()) return fail("empty: no macros listed");
   std::set<std::string> seen;
   std::set<std::string> separators;
-  std::size_t at = 0;
-  while (true) {
-    const std::size_t end = list.find_first_of("\r\n", at);
-    const std::string name(list.substr(at, end == std::string_view::npos ? end : end - at));
-    const std::string position = "name " + std::to_string(names.size() + 1);
+  const std::vector<TListedName> listed = SplitMacroList(list);
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const std::string name(listed[i].name);
+    const std::string position = "name " + std::to_string(i + 1);
     if (name.empty()) {
       return fail(position + " is empty (" +
-                  (at == 0 ? "a line break first" : "two line breaks in a row, or one last") + ")");
+                  (i == 0 ? "a line break first" : "two line breaks in a row, or one last") + ")");
     }
     const auto bad = std::find_if(name.begin(), name.end(), [](char c) {
       return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -172,17 +168,11 @@ TCheckPoint CheckMacroList(std::string_view list, std::vector<std::string>& name
     }
     if (!seen.insert(name).second) return fail("'" + name + "' is listed twice");
     names.push_back(name);
-    if (end == std::string_view::npos) break;
-    // One line break: LF CR, CR LF or LF.
-    std::size_t next = end + 1;
-    if (next < list.size() && list[end] != list[next] &&
-        (list[next] == '\r' || list[next] == '\n')) {
-      ++next;
+    const std::string_view lineBreak = listed[i].lineBreak;
+    if (lineBreak == "\r") return fail("a lone CR after '" + name + "'");
+    if (!lineBreak.empty()) {
+      separators.insert(lineBreak == "\n\r" ? "LF CR" : lineBreak == "\r\n" ? "CR LF" : "LF");
     }
-    const std::string_view separator = list.substr(end, next - end);
-    if (separator == "\r") return fail("a lone CR after '" + name + "'");
-    separators.insert(separator == "\n\r" ? "LF CR" : separator == "\r\n" ? "CR LF" : "LF");
-    at = next;
   }
   std::string how;
   for (const std::string& s : separators) how += (how.empty() ? "" : " and ") + s;

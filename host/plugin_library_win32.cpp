@@ -7,6 +7,9 @@
 #include <iterator>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
+
+#include "common/macro_list.hpp"
 
 #include "common/file_open.hpp"
 
@@ -19,6 +22,20 @@ constexpr int kProcessBits = sizeof(void*) * 8;
 template <typename T>
 T As(FARPROC address) {
   return reinterpret_cast<T>(reinterpret_cast<void*>(address));
+}
+
+// Not constexpr: Slot of a name that kExportTable lacks does not compile.
+std::size_t NotAnExport() {
+  return std::size(kExportTable);
+}
+
+// Where kExportTable holds the named export, found while compiling: each field is bound by its
+// export's name, whatever the table's order.
+consteval std::size_t Slot(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kExportTable); ++i) {
+    if (kExportTable[i].name == name) return i;
+  }
+  return NotAnExport();
 }
 
 }  // namespace
@@ -35,18 +52,17 @@ TPluginExports BindExports(void* module, std::vector<TExportFound>* found) {
     found->push_back({byName[i] != nullptr, byOrdinal != nullptr,
                       byName[i] != nullptr && byName[i] == byOrdinal});
   }
-  // kExportTable lists them by ordinal, 1 to 10.
   TPluginExports exports;
-  exports.initialize = As<TBP_InitializeFunction>(byName[0]);
-  exports.getVersion = As<TBP_GetVersionFunction>(byName[1]);
-  exports.getStatus = As<TBP_GetStatusFunction>(byName[2]);
-  exports.getName = As<TBP_GetNameFunction>(byName[3]);
-  exports.getMacroList = As<TBP_GetMacroListFunction>(byName[4]);
-  exports.getInfo = As<TBP_GetInfoFunction>(byName[5]);
-  exports.setup = As<TBP_SetupFunction>(byName[6]);
-  exports.needConfig = As<TBP_NeedConfigFunction>(byName[7]);
-  exports.finalize = As<TBP_FinalizeFunction>(byName[8]);
-  exports.execMacro = As<TBP_ExecMacroFunction>(byName[9]);
+  exports.initialize = As<TBP_InitializeFunction>(byName[Slot("TBP_Initialize")]);
+  exports.getVersion = As<TBP_GetVersionFunction>(byName[Slot("TBP_GetVersion")]);
+  exports.getStatus = As<TBP_GetStatusFunction>(byName[Slot("TBP_GetStatus")]);
+  exports.getName = As<TBP_GetNameFunction>(byName[Slot("TBP_GetName")]);
+  exports.getMacroList = As<TBP_GetMacroListFunction>(byName[Slot("TBP_GetMacroList")]);
+  exports.getInfo = As<TBP_GetInfoFunction>(byName[Slot("TBP_GetInfo")]);
+  exports.setup = As<TBP_SetupFunction>(byName[Slot("TBP_Setup")]);
+  exports.needConfig = As<TBP_NeedConfigFunction>(byName[Slot("TBP_NeedConfig")]);
+  exports.finalize = As<TBP_FinalizeFunction>(byName[Slot("TBP_Finalize")]);
+  exports.execMacro = As<TBP_ExecMacroFunction>(byName[Slot("TBP_ExecMacro")]);
   return exports;
 }
 
@@ -170,16 +186,10 @@ std::string PluginLibrary::FetchText(TPluginExports::Copy copy) {
 
 std::vector<std::string> PluginLibrary::MacroNames() {
   std::vector<std::string> names;
-  std::string name;
-  for (char c : MacroList()) {
-    if (c == '\n' || c == '\r') {
-      if (!name.empty()) names.push_back(name);
-      name.clear();
-    } else {
-      name += c;
-    }
-  }
-  if (!name.empty()) names.push_back(name);
+  const std::string list = MacroList();
+  ForEachMacroName(list, [&names](std::string_view name, std::string_view) {
+    if (!name.empty()) names.emplace_back(name);
+  });
   return names;
 }
 

@@ -11,17 +11,12 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace tbp::host {
+#include "common/usage_error.hpp"
 
-// A command line that does not fit the usage; the text says what is wrong.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+namespace tbp::host {
 
 enum class TCommand { Info, Page, Setup, Expand, Check, Help, Version };
 

@@ -42,6 +42,7 @@
 using namespace tbp::host;
 using tbp::AnsiToUtf8;
 using tbp::DescribeSystemError;
+using tbp::UsageError;
 using tbp::Utf8ToWide;
 using tbp::WideToUtf8;
 

@@ -22,6 +22,15 @@ enum TSlot : std::size_t {
   slURL,
   slEncodedBy
 };
+// Each slot is the index of its frame in V2FrameIDs, and every frame listed there has its slot.
+static_assert(V2FrameIDs[slTitle] == "TIT2" && V2FrameIDs[slArtist] == "TPE1" &&
+                  V2FrameIDs[slAlbum] == "TALB" && V2FrameIDs[slTrack] == "TRCK" &&
+                  V2FrameIDs[slYear] == "TYER" && V2FrameIDs[slGenre] == "TCON" &&
+                  V2FrameIDs[slComment] == "COMM" && V2FrameIDs[slComposer] == "TCOM" &&
+                  V2FrameIDs[slOrigArtist] == "TOPE" && V2FrameIDs[slCopyright] == "TCOP" &&
+                  V2FrameIDs[slURL] == "WXXX" && V2FrameIDs[slEncodedBy] == "TENC",
+              "the slots and V2FrameIDs disagree");
+static_assert(slEncodedBy + 1 == V2FrameIDs.size(), "a frame of V2FrameIDs has no slot");
 
 // COMM data starts with the encoding byte and a three-byte language code, which are dropped.
 constexpr std::size_t kCommentSkip = 4;

@@ -1,8 +1,8 @@
 #include "plugin/dispatcher.hpp"
 
-#include <algorithm>
 #include <utility>
 
+#include "common/macro_list.hpp"
 #include "common/text.hpp"
 #include "plugin/language.hpp"
 #include "plugin/plugin_texts.hpp"
@@ -10,8 +10,6 @@
 namespace tbp {
 
 namespace {
-
-inline constexpr std::string_view kUnexpectedFailureText = "Unexpected failure in the plug-in";
 
 // Runs one call into the host's code under the guard: its answer, or the structured exception of
 // the host's own that left it.
@@ -172,35 +170,29 @@ constexpr TMacroRow kDispatchTable[] = {
      }},
 };
 
-// The names of the macro list handed to the host, between "\n\r" separators.
-template <typename F>
-constexpr void ForEachListedName(F&& visit) {
-  constexpr std::string_view kSeparator = "\n\r";
-  for (std::size_t at = 0; at <= kMacroList.size();) {
-    const std::size_t end = std::min(kMacroList.find(kSeparator, at), kMacroList.size());
-    visit(kMacroList.substr(at, end - at));
-    at = end + kSeparator.size();
-  }
-}
-
-// The macro list and the dispatch table, each in its own order, name the same macros, each once.
+// The macro list and the dispatch table, each in its own order, name the same macros, each once;
+// the list breaks its lines with LF CR.
 constexpr bool ListAndTableAgree() {
   std::size_t listed = 0;
   bool agree = true;
-  ForEachListedName([&](std::string_view name) {
+  ForEachMacroName(kMacroList, [&](std::string_view name, std::string_view lineBreak) {
     ++listed;
+    agree = agree && (lineBreak == "\n\r" || lineBreak.empty());
     std::size_t rows = 0;
     for (const TMacroRow& row : kDispatchTable) rows += row.name == name ? 1 : 0;
     agree = agree && rows == 1;
   });
   for (const TMacroRow& row : kDispatchTable) {
     std::size_t entries = 0;
-    ForEachListedName([&](std::string_view name) { entries += name == row.name ? 1 : 0; });
+    ForEachMacroName(kMacroList, [&](std::string_view name, std::string_view) {
+      entries += name == row.name ? 1 : 0;
+    });
     agree = agree && entries == 1;
   }
   return agree && listed == std::size(kDispatchTable);
 }
-static_assert(ListAndTableAgree(), "kMacroList and kDispatchTable must name the same macros");
+static_assert(ListAndTableAgree(),
+              "kMacroList must name kDispatchTable's macros, LF CR between two");
 
 MacroResult<std::string> RunMacro(std::string_view name, TCallContext& context) {
   MacroResult<std::string> result = std::string();
@@ -243,7 +235,7 @@ MacroResult<std::string> MacroParams::GetMacroParam(std::int32_t n) {
     // No host hands over a parameter of a gigabyte; a size like that is a fault of the host,
     // and the call ends as if the memory were not there, on 32-bit and 64-bit builds alike.
     if (static_cast<std::size_t>(*need) > kMaxParamBytes) {
-      return Unexpected{TMacroError{std::string(kUnexpectedFailureText)}};
+      return Unexpected{TMacroError{std::string(kUnexpectedFailure)}};
     }
     scratch_.assign(static_cast<std::size_t>(*need), '\0');
     scratch_.shrink_to_fit();

@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,10 +34,24 @@
 #include "plugin/plugin_texts.hpp"
 #include "plugin/runtime_support.hpp"
 #include "plugin/win32_macros.hpp"
+#include "plugin_def_exports.hpp"
 
 using namespace tbp;
 
 namespace {
+
+// Plugin.def exports what kExportTable lists, row for row.
+constexpr bool DefFileListsTheExportTable() {
+  if (std::size(kDefFileExports) != std::size(kExportTable)) return false;
+  for (std::size_t i = 0; i < std::size(kExportTable); ++i) {
+    if (kDefFileExports[i].ordinal != kExportTable[i].ordinal ||
+        std::string_view(kDefFileExports[i].name) != kExportTable[i].name) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(DefFileListsTheExportTable(), "plugin/Plugin.def and kExportTable differ");
 
 TPluginState pluginState;
 

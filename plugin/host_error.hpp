@@ -51,7 +51,4 @@ TStructuredException HostErrorException(std::string_view kept);
 // structured unwinding runs no C++ destructors.
 [[noreturn]] void RaiseHostError(std::string_view kept);
 
-// The text kept for a failure that no handler expected.
-inline constexpr std::string_view kUnexpectedFailure = "Unexpected failure in the plug-in";
-
 }  // namespace tbp

@@ -5,6 +5,7 @@
 #include "common/structured_exception.hpp"
 #include "common/tbp_interface.hpp"
 #include "plugin/host_error.hpp"
+#include "plugin/plugin_texts.hpp"
 #include "plugin/runtime_support.hpp"
 
 namespace tbp {

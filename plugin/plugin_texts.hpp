@@ -19,6 +19,10 @@ inline constexpr std::string_view kMacroList =
     "WINAMP\n\rNEWYEAR\n\rWINDOWS\n\rVIDEO\n\rCPU_NAME\n\rCPU_FQ\n\rRAM\n\rWA_PLAY\n\r"
     "WA_PAUSE\n\rWA_STOP\n\rDISKSPACE\n\rLYRIC\n\rDAYSTO\n\rWA_TRACK\n\rTAGINFO";
 
+// The error text of a failure that no handler expected: a macro call's, and the one kept when
+// there is no memory for another.
+inline constexpr std::string_view kUnexpectedFailure = "Unexpected failure in the plug-in";
+
 // How many bytes CopyToHostBuffer copies and returns: the text's length for a size query
 // (no buffer, or a negative size), otherwise the size lowered to the text's length.
 constexpr std::int32_t HostCopyCount(std::size_t textLength, bool hasBuffer, std::int32_t size) {

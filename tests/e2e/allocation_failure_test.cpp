@@ -486,6 +486,10 @@ TEST_F(AllocationFailure, EveryMacroAnswersOrEndsWithTheUnexpectedFailure) {
   }
   // The sweep failed allocations at all.
   EXPECT_GT(allocations, 0);
+  // Every listed macro was swept; each label starts with its macro's name.
+  std::set<std::string> called;
+  for (const TSweptCall& call : calls) called.insert(call.what.substr(0, call.what.find(' ')));
+  EXPECT_EQ(MacrosLeftOut(called), std::vector<std::string>{});
   plugin().Finalize();
 }
 

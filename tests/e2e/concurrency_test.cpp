@@ -89,6 +89,10 @@ TEST(Concurrent, ThreadsCallingAtOnceGetTheirOwnAnswers) {
     };
   };
 
+  std::set<std::string> called;
+  for (const ConcurrentCall& call : callsOf(0)) called.insert(call.name);
+  EXPECT_EQ(MacrosLeftOut(called), std::vector<std::string>{});
+
   constexpr int kThreads = 4;
   constexpr int kRounds = 3;
   const int priorities[kThreads] = {THREAD_PRIORITY_NORMAL, THREAD_PRIORITY_BELOW_NORMAL,

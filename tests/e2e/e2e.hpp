@@ -4,12 +4,16 @@
 #include <windows.h>
 
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/macro_list.hpp"
 #include "host/plugin_library_win32.hpp"
 #include "plugin/language.hpp"
+#include "plugin/plugin_texts.hpp"
 #include "tests/kit/test_kit.hpp"
 
 namespace tbp::e2e {
@@ -98,6 +102,16 @@ inline bool IsPlausibleClock(const std::string& text) {
 }
 inline bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The macros of the plug-in's list that `called` leaves out, in the list's order: a table meant
+// to call every macro fails its test until it calls a new one.
+inline std::vector<std::string> MacrosLeftOut(const std::set<std::string>& called) {
+  std::vector<std::string> left;
+  tbp::ForEachMacroName(tbp::kMacroList, [&](std::string_view name, std::string_view) {
+    if (called.count(std::string(name)) == 0) left.emplace_back(name);
+  });
+  return left;
 }
 
 }  // namespace tbp::e2e

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "common/date_convert.hpp"
+#include "common/macro_list.hpp"
 #include "common/text.hpp"
 #include "id3/id3.hpp"
 #include "plugin/language.hpp"
@@ -120,13 +121,10 @@ std::string SongBytes() {
 // The macros' names in the order of the macro list.
 Texts MacroNames() {
   Texts names;
-  const std::string_view list = tbp::kMacroList;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = list.find("\n\r", start);
-    names.emplace_back(list.substr(start, end - start));
-    if (end == std::string_view::npos) return names;
-    start = end + 2;
-  }
+  tbp::ForEachMacroName(tbp::kMacroList, [&names](std::string_view name, std::string_view) {
+    names.emplace_back(name);
+  });
+  return names;
 }
 
 Row SetupRow() {

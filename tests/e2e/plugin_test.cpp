@@ -11,6 +11,7 @@
 #include "plugin/plugin_texts.hpp"
 #include "setup_boxes.hpp"
 #include "tbp_version.hpp"
+#include "tests/common/described_macro_list.hpp"
 
 using namespace tbp::e2e;
 using tbp::InvalidDateMessage;
@@ -60,17 +61,11 @@ TEST(Exports, ConstantAnswers) {
   std::memset(buffer, 0xCC, sizeof buffer);
   EXPECT_EQ(x.getMacroList(buffer, 0), 0);
   EXPECT_EQ(static_cast<unsigned char>(buffer[0]), 0xCC);
-  EXPECT_EQ(x.getMacroList(buffer, -1), 127);
-  EXPECT_EQ(x.getMacroList(nullptr, 500), 127);
-  const std::string list = plugin.MacroList();
-  ASSERT_EQ(list.size(), 127u);
-  EXPECT_EQ(list[6], '\x0A');
-  EXPECT_EQ(list[7], '\x0D');
-  EXPECT_EQ(list.back(), 'O');
-  EXPECT_EQ(plugin.MacroNames(),
-            (std::vector<std::string>{"WINAMP", "NEWYEAR", "WINDOWS", "VIDEO", "CPU_NAME", "CPU_FQ",
-                                      "RAM", "WA_PLAY", "WA_PAUSE", "WA_STOP", "DISKSPACE", "LYRIC",
-                                      "DAYSTO", "WA_TRACK", "TAGINFO"}));
+  const auto listLength = static_cast<std::int32_t>(tbp::kMacroList.size());
+  EXPECT_EQ(x.getMacroList(buffer, -1), listLength);
+  EXPECT_EQ(x.getMacroList(nullptr, 500), listLength);
+  EXPECT_EQ(plugin.MacroList(), tbp::kMacroList);
+  EXPECT_EQ(plugin.MacroNames(), tbp::testing::DescribedMacroNames());
 
   EXPECT_EQ(plugin.Status(), 0);
   EXPECT_EQ(plugin.NeedConfig(), 1);

@@ -78,6 +78,10 @@ TEST(Soak, TenThousandCallsLeakNothing) {
       {"NO_SUCH_MACRO", {"1"}, empty},
   };
 
+  std::set<std::string> called;
+  for (const SoakCall& call : calls) called.insert(call.name);
+  EXPECT_EQ(MacrosLeftOut(called), std::vector<std::string>{"CPU_FQ"});
+
   constexpr int kCalls = 10000;
   constexpr DWORD kHandleSlack = 8;
   constexpr SIZE_T kMemorySlack = 4 * 1024 * 1024;

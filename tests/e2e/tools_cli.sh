@@ -161,6 +161,12 @@ replay() {
 }
 plugin_other="$work/other.TBP"
 "$TBP_SOURCE_DIR/tests/e2e/pe_machine.py" "$build/bin/Plugin.TBP" "$plugin_other" "$other_bits"
+# The plug-in's macros as tbphost info lists them, and the length of its list (a two-byte LF CR
+# between two names): what the check and info --json must say of them.
+macro_names=$(tbphost info | sed -n 's/^  %//p')
+[ -n "$macro_names" ] || fail "tbphost info lists no macros"
+macro_count=$(wc -l <<<"$macro_names")
+macro_bytes=$(($(tr -d '\n' <<<"$macro_names" | wc -c) + 2 * (macro_count - 1)))
 
 # The broken plug-ins: the fault's name, and the failed point with its figure (its start, a
 # regular expression). The rows of the 32-bit build are those whose code differs by bitness: the
@@ -320,8 +326,8 @@ if [ "$bits" = 64 ]; then
     row 2 out '^fakeamp: --folder: Z:\\нет is not an existing folder$' "in_console $page fakeamp.exe --folder 'Z:\\нет'"
   done
 
-  # info --json is JSON with the plug-in's own name (typographic apostrophe).
-  row 0 out '^Orvane’s plugin 15$'                    'tbphost info --json | python3 -c "import json, sys; d = json.load(sys.stdin); print(d[\"name\"], len(d[\"macros\"]))"'
+  # info --json is JSON with the plug-in's own name (typographic apostrophe) and the macros of info.
+  row 0 out "^Orvane’s plugin ${macro_names//$'\n'/ }\$" 'tbphost info --json | python3 -c "import json, sys; d = json.load(sys.stdin); print(d[\"name\"], *d[\"macros\"])"'
   # A reader that closes the pipe early: the run ends, quietly (status 1: not all was written).
   row 0 out '^status 1, stderr 0 bytes$'              'tbphost expand "%LYRIC(255)" "%LYRIC(255)" "%LYRIC(255)" 2>"$work/pipe.err" | head -c 10 >/dev/null; echo "status ${PIPESTATUS[0]}, stderr $(wc -c <"$work/pipe.err") bytes"'
   # The page is UTF-8 and says so, as the packaged pages do (the same code path).
@@ -450,9 +456,9 @@ wait
 row 0 out '^check passed: 20 of 20 points passed'    'replay plugin'
 row 0 out '^PASS load and unload: '                 'replay plugin'
 row 0 out '^PASS exports: all ten, at their ordinals 1 to 10$' 'replay plugin || true'
-row 0 out '^PASS buffer TBP_GetMacroList: 127 bytes;' 'replay plugin || true'
-row 0 out '^PASS macro list: 15 names, 127 bytes, separated by LF CR$' 'replay plugin || true'
-row 0 out '^PASS errors: [0-9]+ of 165 calls raised the error exception 0xE0544250' 'replay plugin || true'
+row 0 out "^PASS buffer TBP_GetMacroList: $macro_bytes bytes;" 'replay plugin || true'
+row 0 out "^PASS macro list: $macro_count names, $macro_bytes bytes, separated by LF CR\$" 'replay plugin || true'
+row 0 out "^PASS errors: [0-9]+ of $((macro_count * 11)) calls raised the error exception 0xE0544250" 'replay plugin || true'
 row 0 out '^PASS memory per call: 100 calls of %WINAMP \(no parameters\)' 'replay plugin || true'
 row 0 out '^PASS process state: '                   'replay plugin || true'
 row 0 out '^PASS MXCSR: '                           'replay plugin || true'

@@ -4,10 +4,10 @@
 
 #include <sstream>
 
+using tbp::UsageError;
 using tbp::fakeamp::ParseCommandLine;
 using tbp::fakeamp::TAction;
 using tbp::fakeamp::TCommandLine;
-using tbp::fakeamp::UsageError;
 
 namespace {
 

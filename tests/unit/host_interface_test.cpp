@@ -3,6 +3,7 @@
 #include "common/tbp_interface.hpp"
 #include "plugin/language.hpp"
 #include "plugin/plugin_texts.hpp"
+#include "tests/common/described_macro_list.hpp"
 
 using namespace tbp;
 
@@ -10,7 +11,8 @@ TEST(HostInterface, ConstantTexts) {
   EXPECT_EQ(kPluginName, "Orvane\x92s plugin");
   EXPECT_EQ(kPluginName.size(), 15u);
   EXPECT_EQ(kPluginName[6], '\x92');
-  EXPECT_EQ(kMacroList.size(), 127u);
+  EXPECT_EQ(kMacroList, tbp::testing::DescribedMacroList());
+  EXPECT_EQ(kMacroList.size(), tbp::testing::kDescribedMacroListLength);
   EXPECT_EQ(kMacroList[6], '\x0A');
   EXPECT_EQ(kMacroList[7], '\x0D');
   EXPECT_EQ(kMacroList.back(), 'O');

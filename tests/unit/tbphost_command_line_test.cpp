@@ -4,10 +4,10 @@
 
 #include <sstream>
 
+using tbp::UsageError;
 using tbp::host::ParseCommandLine;
 using tbp::host::TCommand;
 using tbp::host::TCommandLine;
-using tbp::host::UsageError;
 
 namespace {
 
