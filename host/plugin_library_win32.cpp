@@ -9,9 +9,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "common/macro_list.hpp"
-
 #include "common/file_open.hpp"
+#include "common/macro_list.hpp"
 
 namespace tbp::host {
 
