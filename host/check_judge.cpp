@@ -13,36 +13,6 @@ namespace tbp::host {
 
 namespace {
 
-// Every point the worker's records lead to, in the order they are judged.
-constexpr TPointName kWorkerPoints[] = {
-    {"exports", "exports"},
-    {"buffer.TBP_GetName", "buffer TBP_GetName"},
-    {"buffer.TBP_GetVersion", "buffer TBP_GetVersion"},
-    {"buffer.TBP_GetMacroList", "buffer TBP_GetMacroList"},
-    {"buffer.TBP_GetInfo", "buffer TBP_GetInfo"},
-    {"macro-list", "macro list"},
-    {"start", "start"},
-    {"results", "results"},
-    {"references", "references"},
-    {"time", "time bound"},
-    {"errors", "errors"},
-    {"memory-per-call", "memory per call"},
-    {"stop", "stop"},
-    {"load-unload", "load and unload"},
-    {"threads", "threads"},
-    {"x87-control-word", "x87 control word"},
-    {"mxcsr", "MXCSR"},
-    {"priority", "thread priority"},
-    {"process-state", "process state"},
-};
-
-std::string TitleOf(const std::string& id) {
-  for (const TPointName& name : kWorkerPoints) {
-    if (id == name.id) return name.title;
-  }
-  return id;
-}
-
 template <typename T>
 T Number(const std::string& text) {
   T value{};
@@ -85,7 +55,7 @@ void CheckJudge::Line(std::string_view line) {
   } else if (kind == "done") {
     stepWhat_.clear();
   } else if (kind == "load-failed" && has(2)) {
-    Judge({"load", "load", TVerdict::Fail, "the system cannot load it: " + fields[1]});
+    Judge(MakePoint("load", TVerdict::Fail, "the system cannot load it: " + fields[1]));
   } else if (kind == "exports" && has(1 + 3 * std::size(kExportTable))) {
     std::vector<TExportFound> found;
     for (std::size_t i = 1; i + 2 < fields.size(); i += 3) {
@@ -95,16 +65,17 @@ void CheckJudge::Line(std::string_view line) {
   } else if (kind == "buffer" && fields.size() >= 2 && (fields.size() - 2) % 4 == 0) {
     JudgeBuffer(fields);
   } else if (kind == "skip" && has(3)) {
-    Judge({fields[1], TitleOf(fields[1]), TVerdict::Skip, fields[2]});
+    Judge(MakePoint(fields[1], TVerdict::Skip, fields[2]));
   } else if (kind == "raised" && has(4)) {
-    Judge({fields[1], TitleOf(fields[1]), TVerdict::Fail,
-           ExceptionText(Number<std::uint32_t>(fields[3])) + " left the plug-in in " + fields[2]});
+    Judge(MakePoint(
+        fields[1], TVerdict::Fail,
+        ExceptionText(Number<std::uint32_t>(fields[3])) + " left the plug-in in " + fields[2]));
   } else if (kind == "died" && has(2)) {
     diedCode_ = Number<std::uint32_t>(fields[1]);
   } else if (kind == "start" && has(3)) {
-    Judge(
-        {"start", "start", TVerdict::Pass,
-         "TBP_Initialize returned; TBP_GetStatus " + fields[1] + ", TBP_NeedConfig " + fields[2]});
+    Judge(MakePoint(
+        "start", TVerdict::Pass,
+        "TBP_Initialize returned; TBP_GetStatus " + fields[1] + ", TBP_NeedConfig " + fields[2]));
   } else if (kind == "call") {
     if (auto call = ReadCallRecord(fields)) calls_.push_back(std::move(*call));
   } else if (kind == "calls-end") {
@@ -115,7 +86,7 @@ void CheckJudge::Line(std::string_view line) {
     Judge(JudgeMemoryPerCall(toUtf8_(fields[1]), Use(fields, 4), Use(fields, 6),
                              Number<int>(fields[3]), Number<int>(fields[2])));
   } else if (kind == "stop") {
-    Judge({"stop", "stop", TVerdict::Pass, "TBP_Finalize returned"});
+    Judge(MakePoint("stop", TVerdict::Pass, "TBP_Finalize returned"));
   } else if (kind == "cycles" && has(7)) {
     Judge(JudgeLoadUnload(Use(fields, 3), Use(fields, 5), Number<int>(fields[1]),
                           Number<int>(fields[2])));
@@ -158,8 +129,7 @@ void CheckJudge::JudgeBuffer(const std::vector<std::string>& fields) {
     std::vector<std::string> names;
     // Valid names are ASCII, the same bytes in either code page; others show in UTF-8.
     Judge(listRead ? CheckMacroList(toUtf8_(text), names)
-                   : TCheckPoint{"macro-list", "macro list", TVerdict::Skip,
-                                 "the macro list could not be read"});
+                   : MakePoint("macro-list", TVerdict::Skip, "the macro list could not be read"));
   }
 }
 
@@ -188,7 +158,7 @@ void CheckJudge::Abandon(bool hung, double boundSeconds, const std::string& how)
   std::string failId = inStep ? stepPoint_ : "threads";
   if (failId == "calls") failId = hung ? "time" : "errors";
   if (callsBegun_ && !Judged("results")) JudgeCallsSoFar(failId, figure);
-  if (!Judged(failId)) Judge({failId, TitleOf(failId), TVerdict::Fail, figure});
+  if (!Judged(failId)) Judge(MakePoint(failId, TVerdict::Fail, figure));
   if (!states_.empty()) {
     for (TCheckPoint& point : JudgeStates(states_)) Judge(std::move(point));
   }
@@ -198,8 +168,8 @@ void CheckJudge::Abandon(bool hung, double boundSeconds, const std::string& how)
 // A plug-in that cannot be loaded has no further points.
 void CheckJudge::SkipTheRest(const std::string& reason) {
   if (Judged("load")) return;
-  for (const TPointName& name : kWorkerPoints) {
-    Judge({name.id, name.title, TVerdict::Skip, reason});
+  for (const TPointName& name : PointsFromTo("exports", "process-state")) {
+    Judge(MakePoint(name.id, TVerdict::Skip, reason));
   }
 }
 

@@ -1,6 +1,8 @@
 #include "host/check_report.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "host/byte_escape.hpp"
 #include "host/json_string.hpp"
@@ -22,6 +24,26 @@ std::string_view VerdictWord(TVerdict verdict) {
 }
 
 }  // namespace
+
+std::span<const TPointName> PointsFromTo(std::string_view first, std::string_view last) {
+  const auto named = [](std::string_view id) {
+    return [id](const TPointName& point) { return point.id == id; };
+  };
+  const auto* begin = std::find_if(std::begin(kCheckPoints), std::end(kCheckPoints), named(first));
+  const auto* end = std::find_if(begin, std::end(kCheckPoints), named(last));
+  if (end == std::end(kCheckPoints)) return {};
+  return {begin, end + 1};
+}
+
+std::string PointTitle(std::string_view id) {
+  const std::span<const TPointName> named = PointsFromTo(id, id);
+  return named.empty() ? std::string(id) : named.front().title;
+}
+
+TCheckPoint MakePoint(std::string id, TVerdict verdict, std::string figure) {
+  std::string title = PointTitle(id);
+  return {std::move(id), std::move(title), verdict, std::move(figure)};
+}
 
 bool TCheckReport::Passed() const {
   return !points.empty() && std::all_of(points.begin(), points.end(), [](const TCheckPoint& p) {

@@ -12,14 +12,11 @@ namespace tbp::host {
 
 namespace {
 
-TCheckPoint Point(std::string id, std::string title, TVerdict verdict, std::string figure) {
-  return {std::move(id), std::move(title), verdict, std::move(figure)};
+TCheckPoint Pass(std::string id, std::string figure) {
+  return MakePoint(std::move(id), TVerdict::Pass, std::move(figure));
 }
-TCheckPoint Pass(std::string id, std::string title, std::string figure) {
-  return Point(std::move(id), std::move(title), TVerdict::Pass, std::move(figure));
-}
-TCheckPoint Fail(std::string id, std::string title, std::string figure) {
-  return Point(std::move(id), std::move(title), TVerdict::Fail, std::move(figure));
+TCheckPoint Fail(std::string id, std::string figure) {
+  return MakePoint(std::move(id), TVerdict::Fail, std::move(figure));
 }
 
 std::string Hex(std::uint32_t value, int digits) {
@@ -39,12 +36,6 @@ std::string JoinSome(const std::vector<std::string>& items, std::size_t most = 3
 }
 
 // The points JudgeCalls gives, in order.
-constexpr TPointName kCallPoints[] = {
-    {"results", "results"},
-    {"references", "references"},
-    {"time", "time bound"},
-    {"errors", "errors"},
-};
 
 std::string MegaBytes(std::uint64_t bytes) {
   char text[32];
@@ -74,21 +65,20 @@ TCheckPoint JudgeExports(const std::vector<TExportFound>& found) {
       wrong.push_back(name + " not at ordinal " + ordinal + " (another function there)");
     }
   }
-  if (wrong.empty()) return Pass("exports", "exports", "all ten, at their ordinals 1 to 10");
+  if (wrong.empty()) return Pass("exports", "all ten, at their ordinals 1 to 10");
   std::string figure;
   for (std::size_t i = 0; i < wrong.size(); ++i) figure += (i > 0 ? "; " : "") + wrong[i];
-  return Fail("exports", "exports", figure);
+  return Fail("exports", figure);
 }
 
 // ---- The buffer rule ------------------------------------------------------------------------
 
 TCheckPoint CheckBufferRule(std::string_view exportName, const TCopyText& copy, std::string& text) {
   const std::string id = "buffer." + std::string(exportName);
-  const std::string title = "buffer " + std::string(exportName);
   constexpr std::int32_t kMostBytes = 16 * 1024 * 1024;
   constexpr std::size_t kGuard = kBufferGuardBytes / 2;
   constexpr char kUntouched = kBufferUntouched;
-  const auto fail = [&](const std::string& what) { return Fail(id, title, what); };
+  const auto fail = [&](const std::string& what) { return Fail(id, what); };
 
   const std::int32_t length = copy(nullptr, 0);
   if (length < 0) return fail("a null buffer gave " + std::to_string(length) + ", not a length");
@@ -137,15 +127,14 @@ TCheckPoint CheckBufferRule(std::string_view exportName, const TCopyText& copy, 
     }
   }
   text = exact;
-  return Pass(id, title,
-              std::to_string(length) +
-                  " bytes; null buffer, sizes -1, 0, 1, exact and larger as the rule says");
+  return Pass(id, std::to_string(length) +
+                      " bytes; null buffer, sizes -1, 0, 1, exact and larger as the rule says");
 }
 
 // ---- The macro list -------------------------------------------------------------------------
 
 TCheckPoint CheckMacroList(std::string_view list, std::vector<std::string>& names) {
-  const auto fail = [](const std::string& what) { return Fail("macro-list", "macro list", what); };
+  const auto fail = [](const std::string& what) { return Fail("macro-list", what); };
   names.clear();
   if (list.empty()) return fail("empty: no macros listed");
   std::set<std::string> seen;
@@ -176,9 +165,9 @@ TCheckPoint CheckMacroList(std::string_view list, std::vector<std::string>& name
   }
   std::string how;
   for (const std::string& s : separators) how += (how.empty() ? "" : " and ") + s;
-  return Pass("macro-list", "macro list",
-              std::to_string(names.size()) + " names, " + std::to_string(list.size()) + " bytes" +
-                  (how.empty() ? std::string() : ", separated by " + how));
+  return Pass("macro-list", std::to_string(names.size()) + " names, " +
+                                std::to_string(list.size()) + " bytes" +
+                                (how.empty() ? std::string() : ", separated by " + how));
 }
 
 // ---- Macro calls ----------------------------------------------------------------------------
@@ -250,27 +239,27 @@ namespace {
 // One point over every call: the calls that break `broken` (which describes the breach) fail
 // it, named with their figures.
 template <typename Broken>
-TCheckPoint OverCalls(const std::vector<TCallSeen>& calls, std::string id, std::string title,
+TCheckPoint OverCalls(const std::vector<TCallSeen>& calls, std::string id,
                       const std::string& passFigure, Broken broken) {
   std::vector<std::string> breaches;
   if (std::none_of(calls.begin(), calls.end(), [](const TCallSeen& c) { return c.returned; })) {
-    return Point(std::move(id), std::move(title), TVerdict::Skip, "no call returned");
+    return MakePoint(std::move(id), TVerdict::Skip, "no call returned");
   }
   for (const TCallSeen& call : calls) {
     if (!call.returned) continue;
     if (std::string what = broken(call); !what.empty())
       breaches.push_back(CallName(call) + ": " + what);
   }
-  if (breaches.empty()) return Pass(std::move(id), std::move(title), passFigure);
-  return Fail(std::move(id), std::move(title), JoinSome(breaches));
+  if (breaches.empty()) return Pass(std::move(id), passFigure);
+  return Fail(std::move(id), JoinSome(breaches));
 }
 
 }  // namespace
 
 std::vector<TCheckPoint> SkipCallPoints(const std::string& reason) {
   std::vector<TCheckPoint> points;
-  for (const TPointName& name : kCallPoints) {
-    points.push_back(Point(name.id, name.title, TVerdict::Skip, reason));
+  for (const TPointName& name : PointsFromTo("results", "errors")) {
+    points.push_back(MakePoint(name.id, TVerdict::Skip, reason));
   }
   return points;
 }
@@ -306,7 +295,7 @@ std::string CallCount(const TCallTally& tally) {
 // Each completed call returned MacroResultCode and handed over one result with that code.
 TCheckPoint JudgeResults(const std::vector<TCallSeen>& calls, const TCallTally& tally) {
   return OverCalls(
-      calls, "results", "results",
+      calls, "results",
       std::to_string(tally.completed) + " of " + CallCount(tally) + " returned " +
           std::to_string(MacroResultCode) + " and handed over one result with that code" +
           (tally.completed == tally.returned ? "" : "; the others raised an exception"),
@@ -329,17 +318,16 @@ TCheckPoint JudgeResults(const std::vector<TCallSeen>& calls, const TCallTally& 
 
 // AddRef and Release balanced on both providers.
 TCheckPoint JudgeReferences(const std::vector<TCallSeen>& calls, const TCallTally& tally) {
-  return OverCalls(calls, "references", "references",
-                   "AddRef and Release balanced on both providers in " + CallCount(tally),
-                   [](const TCallSeen& call) -> std::string {
-                     if (call.resultReferences == 0 && call.paramReferences == 0) return {};
-                     const auto left = [](int n) {
-                       return n >= 0 ? std::to_string(n) + " left"
-                                     : std::to_string(-n) + " released too many";
-                     };
-                     return "result provider " + left(call.resultReferences) +
-                            ", parameter provider " + left(call.paramReferences);
-                   });
+  return OverCalls(
+      calls, "references", "AddRef and Release balanced on both providers in " + CallCount(tally),
+      [](const TCallSeen& call) -> std::string {
+        if (call.resultReferences == 0 && call.paramReferences == 0) return {};
+        const auto left = [](int n) {
+          return n >= 0 ? std::to_string(n) + " left" : std::to_string(-n) + " released too many";
+        };
+        return "result provider " + left(call.resultReferences) + ", parameter provider " +
+               left(call.paramReferences);
+      });
 }
 
 // Every call returned within the bound.
@@ -347,14 +335,13 @@ TCheckPoint JudgeTime(const TCallTally& tally, double boundSeconds) {
   char bound[32];
   std::snprintf(bound, sizeof bound, "%.0f s", boundSeconds);
   if (tally.hung != nullptr) {
-    return Fail(
-        "time", "time bound",
-        CallName(*tally.hung) + " did not return within " + bound + "; the check stopped there");
+    return Fail("time", CallName(*tally.hung) + " did not return within " + bound +
+                            "; the check stopped there");
   }
   char figure[64];
   std::snprintf(figure, sizeof figure, "%.2f s",
                 tally.slowest != nullptr ? tally.slowest->seconds : 0.0);
-  return Pass("time", "time bound",
+  return Pass("time",
               "every call returned within " + std::string(bound) + "; the slowest, " +
                   (tally.slowest != nullptr ? CallName(*tally.slowest) : std::string("none")) +
                   ", took " + figure);
@@ -370,7 +357,7 @@ TCheckPoint JudgeErrors(const std::vector<TCallSeen>& calls, const TCallTally& t
       break;
     }
   }
-  return OverCalls(calls, "errors", "errors",
+  return OverCalls(calls, "errors",
                    tally.raisedErrors == 0
                        ? "no call raised an error"
                        : std::to_string(tally.raisedErrors) + " of " + CallCount(tally) +
@@ -421,21 +408,21 @@ TCheckPoint JudgeLoadUnload(const TProcessUse& before, const TProcessUse& after,
                              "TBP_Finalize, unload: handles " + std::to_string(before.handles) +
                              " -> " + std::to_string(after.handles) + ", " + memory;
   if (failedCycles > 0) {
-    return Fail("load-unload", "load and unload",
-                std::to_string(failedCycles) + " of " + std::to_string(cycles + kLoadWarmUpCycles) +
-                    " cycles failed to load or raised; " + figure);
+    return Fail("load-unload", std::to_string(failedCycles) + " of " +
+                                   std::to_string(cycles + kLoadWarmUpCycles) +
+                                   " cycles failed to load or raised; " + figure);
   }
   const bool handlesGrew = after.handles > before.handles + kHandleGrowthBound;
   const bool memoryGrew = after.privateBytes > before.privateBytes + kMemoryGrowthBound;
   if (handlesGrew || memoryGrew) {
-    return Fail("load-unload", "load and unload",
+    return Fail("load-unload",
                 std::string(handlesGrew && memoryGrew ? "handles and memory"
                             : handlesGrew             ? "handles"
                                                       : "memory") +
                     " grew: " + figure + " (allowed: " + std::to_string(kHandleGrowthBound) +
                     " handles, " + std::to_string(kMemoryGrowthBound / 1048576) + " MB)");
   }
-  return Pass("load-unload", "load and unload", figure);
+  return Pass("load-unload", figure);
 }
 
 // ---- The host's state around every export --------------------------------------------------
@@ -444,10 +431,10 @@ namespace {
 
 // One point over every export called: the calls that change what `changed` looks at fail it.
 template <typename Changed>
-TCheckPoint OverStates(const std::vector<TStateSeen>& states, std::string id, std::string title,
+TCheckPoint OverStates(const std::vector<TStateSeen>& states, std::string id,
                        const std::string& passFigure, Changed changed) {
   if (states.empty()) {
-    return Point(std::move(id), std::move(title), TVerdict::Skip, "no export was called");
+    return MakePoint(std::move(id), TVerdict::Skip, "no export was called");
   }
   // The same breach in many calls (TBP_Initialize at every load) is named once, counted.
   std::vector<std::pair<std::string, int>> breaches;
@@ -463,12 +450,12 @@ TCheckPoint OverStates(const std::vector<TStateSeen>& states, std::string id, st
       breaches.emplace_back(breach, 1);
     }
   }
-  if (breaches.empty()) return Pass(std::move(id), std::move(title), passFigure);
+  if (breaches.empty()) return Pass(std::move(id), passFigure);
   std::vector<std::string> named;
   for (const auto& [breach, times] : breaches) {
     named.push_back(breach + (times > 1 ? " (" + std::to_string(times) + " calls)" : ""));
   }
-  return Fail(std::move(id), std::move(title), JoinSome(named));
+  return Fail(std::move(id), JoinSome(named));
 }
 
 template <typename T>
@@ -491,19 +478,18 @@ std::vector<TCheckPoint> JudgeStates(const std::vector<TStateSeen>& states) {
   static const auto kNumber = [](const int& v) { return std::to_string(v); };
   static const auto kQuoted = [](const std::string& v) { return "'" + ShowText(v) + "'"; };
   std::vector<TCheckPoint> points;
-  points.push_back(OverStates(states, "x87-control-word", "x87 control word",
+  points.push_back(OverStates(states, "x87-control-word",
                               "as it went in, in " + count + " (host words " + x87Words + ")",
                               [](const THostState& b, const THostState& a) {
                                 return Changed<std::uint32_t>("", b.x87, a.x87, +kHex4);
                               }));
-  points.push_back(OverStates(states, "mxcsr", "MXCSR",
+  points.push_back(OverStates(states, "mxcsr",
                               "as it went in, in " + count + " (host values " + mxcsrWords + ")",
                               [](const THostState& b, const THostState& a) {
                                 return Changed<std::uint32_t>("", b.mxcsr, a.mxcsr, +kHex4);
                               }));
   points.push_back(OverStates(
-      states, "priority", "thread priority",
-      "thread priority and process priority class as they went in, in " + count,
+      states, "priority", "thread priority and process priority class as they went in, in " + count,
       [](const THostState& b, const THostState& a) {
         std::string what =
             Changed<int>("thread priority ", b.threadPriority, a.threadPriority, +kNumber);
@@ -512,16 +498,16 @@ std::vector<TCheckPoint> JudgeStates(const std::vector<TStateSeen>& states) {
         if (!cls.empty()) what += (what.empty() ? "" : ", ") + cls;
         return what;
       }));
-  points.push_back(OverStates(states, "process-state", "process state",
-                              "current directory and error mode as they went in, in " + count,
-                              [](const THostState& b, const THostState& a) {
-                                std::string what = Changed<std::string>(
-                                    "current directory ", b.directory, a.directory, +kQuoted);
-                                const std::string mode = Changed<std::uint32_t>(
-                                    "error mode ", b.errorMode, a.errorMode, +kHex4);
-                                if (!mode.empty()) what += (what.empty() ? "" : ", ") + mode;
-                                return what;
-                              }));
+  points.push_back(OverStates(
+      states, "process-state", "current directory and error mode as they went in, in " + count,
+      [](const THostState& b, const THostState& a) {
+        std::string what =
+            Changed<std::string>("current directory ", b.directory, a.directory, +kQuoted);
+        const std::string mode =
+            Changed<std::uint32_t>("error mode ", b.errorMode, a.errorMode, +kHex4);
+        if (!mode.empty()) what += (what.empty() ? "" : ", ") + mode;
+        return what;
+      }));
   return points;
 }
 
@@ -533,18 +519,18 @@ TCheckPoint JudgeMemoryPerCall(const std::string& call, const TProcessUse& befor
                              MegaBytes(before.privateBytes) + " -> " +
                              MegaBytes(after.privateBytes) + " MB";
   if (failedCalls > 0) {
-    return Fail("memory-per-call", "memory per call",
+    return Fail("memory-per-call",
                 std::to_string(failedCalls) + " calls did not return normally; " + figure);
   }
   if (after.privateBytes > before.privateBytes + kCallMemoryGrowthBound) {
     const std::uint64_t perCall =
         (after.privateBytes - before.privateBytes) / static_cast<std::uint64_t>(calls);
-    return Fail("memory-per-call", "memory per call",
+    return Fail("memory-per-call",
                 "memory grew: " + figure + ", about " + std::to_string(perCall) +
                     " bytes a call (allowed: " + std::to_string(kCallMemoryGrowthBound / 1024) +
                     " KB in all)");
   }
-  return Pass("memory-per-call", "memory per call", figure);
+  return Pass("memory-per-call", figure);
 }
 
 TCheckPoint JudgeThreadsLeft(int threadsBefore, int threadsAfter) {
@@ -552,11 +538,11 @@ TCheckPoint JudgeThreadsLeft(int threadsBefore, int threadsAfter) {
                              " before the first load, " + std::to_string(threadsAfter) +
                              " after the last unload";
   if (threadsAfter > threadsBefore) {
-    return Fail("threads", "threads",
+    return Fail("threads",
                 std::to_string(threadsAfter - threadsBefore) +
                     " threads the plug-in started still run after its last unload: " + figure);
   }
-  return Pass("threads", "threads", figure);
+  return Pass("threads", figure);
 }
 
 }  // namespace tbp::host

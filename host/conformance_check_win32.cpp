@@ -356,25 +356,25 @@ TCheckReport RunConformanceCheck(const std::wstring& givenPath,
 
   // The file, before anything is asked to load it.
   if (const auto why = WhyNoFile(path)) {
-    judge.Add({"file", "file", TVerdict::Fail, Utf8(*why)});
+    judge.Add(MakePoint("file", TVerdict::Fail, Utf8(*why)));
     return finish();
   }
   const auto facts = ReadPeFacts(path);
   if (!facts) {
-    judge.Add({"file", "file", TVerdict::Fail,
-               "cannot be read: " + Utf8(DescribeSystemError(GetLastError()))});
+    judge.Add(MakePoint("file", TVerdict::Fail,
+                        "cannot be read: " + Utf8(DescribeSystemError(GetLastError()))));
     return finish();
   }
   if (const auto why = WhyNotLoadable(*facts, kHostBits)) {
-    judge.Add({"file", "file", TVerdict::Fail, Utf8(*why)});
+    judge.Add(MakePoint("file", TVerdict::Fail, Utf8(*why)));
     return finish();
   }
-  judge.Add({"file", "file", TVerdict::Pass, DescribeFile(*facts)});
+  judge.Add(MakePoint("file", TVerdict::Pass, DescribeFile(*facts)));
 
   std::string why;
   std::optional<TWorker> worker = StartWorker(path, why);
   if (!worker) {
-    judge.Add({"load", "load", TVerdict::Fail, "the check's worker process cannot start: " + why});
+    judge.Add(MakePoint("load", TVerdict::Fail, "the check's worker process cannot start: " + why));
     return finish();
   }
   ProgressNotes notes(progress);

@@ -351,6 +351,18 @@ TEST(ConformanceLoadUnload, GrowthWithinTheBoundsPasses) {
   }
 }
 
+TEST(ConformanceReport, PointsAreTitledAndRangedFromTheOneTable) {
+  EXPECT_EQ(MakePoint("time", TVerdict::Fail, "slow").title, "time bound");
+  EXPECT_EQ(MakePoint("buffer.TBP_GetInfo", TVerdict::Pass, "").title, "buffer TBP_GetInfo");
+  EXPECT_EQ(PointTitle("not-a-point"), "not-a-point");
+  std::vector<std::string> ids;
+  for (const TPointName& point : PointsFromTo("results", "errors")) ids.emplace_back(point.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"results", "references", "time", "errors"}));
+  EXPECT_TRUE(PointsFromTo("errors", "results").empty());  // the wrong way round
+  EXPECT_TRUE(PointsFromTo("results", "nowhere").empty());
+  EXPECT_EQ(PointsFromTo("file", "process-state").size(), std::size(kCheckPoints));
+}
+
 TEST(ConformanceReport, TextHasOneLinePerPointAndASummary) {
   TCheckReport report;
   report.plugin = "C:\\p\\Plugin.TBP";
