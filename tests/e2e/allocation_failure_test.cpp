@@ -4,7 +4,8 @@
 // call makes fewer than N. Each call must then answer as the unfailed call does or end with the
 // unexpected-failure error, give back every reference, leave the float state and the priorities
 // as they were and no handle open (the user's MP3 file can be renamed); the next unfailed call
-// answers as before.
+// answers as before. With nothing failed, the same imports count the plug-in's heap blocks: every
+// call, and every thread's record, gives back what it took.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -42,6 +43,8 @@ struct TFailerCount {
   bool onward = false;  // every allocation from failAt on fails, not only that one
   // Handles and registry keys the plug-in opened less those it closed, armed or not.
   std::atomic<long> open{0};
+  // Heap blocks the plug-in allocated less those it freed, armed or not.
+  std::atomic<long> blocks{0};
 };
 TFailerCount failerCount;
 
@@ -56,27 +59,51 @@ using TCalloc = void*(__cdecl*)(std::size_t, std::size_t);
 using TRealloc = void*(__cdecl*)(void*, std::size_t);
 using THeapAlloc = LPVOID(WINAPI*)(HANDLE, DWORD, SIZE_T);
 using THeapReAlloc = LPVOID(WINAPI*)(HANDLE, DWORD, LPVOID, SIZE_T);
+using TFree = void(__cdecl*)(void*);
+using THeapFree = BOOL(WINAPI*)(HANDLE, DWORD, LPVOID);
 TMalloc realMalloc = nullptr;
 TCalloc realCalloc = nullptr;
 TRealloc realRealloc = nullptr;
 THeapAlloc realHeapAlloc = nullptr;
 THeapReAlloc realHeapReAlloc = nullptr;
+TFree realFree = nullptr;
+THeapFree realHeapFree = nullptr;
+
+// A block handed out, counted.
+void* Counted(void* block) {
+  if (block != nullptr) ++failerCount.blocks;
+  return block;
+}
 
 void* __cdecl FailingMalloc(std::size_t size) {
-  return FailsNow() ? nullptr : realMalloc(size);
+  return FailsNow() ? nullptr : Counted(realMalloc(size));
 }
 void* __cdecl FailingCalloc(std::size_t count, std::size_t size) {
-  return FailsNow() ? nullptr : realCalloc(count, size);
+  return FailsNow() ? nullptr : Counted(realCalloc(count, size));
 }
-// realloc(p, 0) frees p: not an allocation.
+// realloc(p, 0) frees p: not an allocation. realloc(null, n) makes a block; otherwise the block
+// moves or grows, and the count stays.
 void* __cdecl FailingRealloc(void* memory, std::size_t size) {
-  return size != 0 && FailsNow() ? nullptr : realRealloc(memory, size);
+  if (size != 0 && FailsNow()) return nullptr;
+  void* const block = realRealloc(memory, size);
+  if (memory == nullptr) return Counted(block);
+  if (size == 0) --failerCount.blocks;
+  return block;
+}
+void __cdecl CountingFree(void* memory) {
+  if (memory != nullptr) --failerCount.blocks;
+  realFree(memory);
 }
 // A heap that raises on failure would raise STATUS_NO_MEMORY instead.
 LPVOID WINAPI FailingHeapAlloc(HANDLE heap, DWORD flags, SIZE_T size) {
-  if (!FailsNow()) return realHeapAlloc(heap, flags, size);
+  if (!FailsNow()) return Counted(realHeapAlloc(heap, flags, size));
   if ((flags & HEAP_GENERATE_EXCEPTIONS) != 0) RaiseException(STATUS_NO_MEMORY, 0, 0, nullptr);
   return nullptr;
+}
+BOOL WINAPI CountingHeapFree(HANDLE heap, DWORD flags, LPVOID memory) {
+  const BOOL freed = realHeapFree(heap, flags, memory);
+  if (freed && memory != nullptr) --failerCount.blocks;
+  return freed;
 }
 LPVOID WINAPI FailingHeapReAlloc(HANDLE heap, DWORD flags, LPVOID memory, SIZE_T size) {
   if (!FailsNow()) return realHeapReAlloc(heap, flags, memory, size);
@@ -158,6 +185,8 @@ class AllocationFailer {
     Hook(module, "msvcrt.dll", "realloc", &FailingRealloc, realRealloc);
     Hook(module, "kernel32.dll", "HeapAlloc", &FailingHeapAlloc, realHeapAlloc);
     Hook(module, "kernel32.dll", "HeapReAlloc", &FailingHeapReAlloc, realHeapReAlloc);
+    Hook(module, "msvcrt.dll", "free", &CountingFree, realFree);
+    Hook(module, "kernel32.dll", "HeapFree", &CountingHeapFree, realHeapFree);
     Hook(module, "kernel32.dll", "CreateFileA", &CountingCreateFileA, realCreateFileA);
     Hook(module, "kernel32.dll", "CreateFileW", &CountingCreateFileW, realCreateFileW);
     Hook(module, "kernel32.dll", "DuplicateHandle", &CountingDuplicateHandle, realDuplicateHandle);
@@ -175,6 +204,8 @@ class AllocationFailer {
 
   // The handles and keys the plug-in holds open now, counting from when the failer was made.
   static long OpenHandles() { return failerCount.open.load(); }
+  // The heap blocks the plug-in holds now, counting from when the failer was made.
+  static long HeapBlocks() { return failerCount.blocks.load(); }
 
   void Arm(long failAt, bool onward) {
     failerCount.made = 0;
@@ -428,6 +459,35 @@ class AllocationFailure : public ::testing::Test {
                                 tbp::testing::V11Comment("Note", 7), 17));
   }
 
+  // A call of every macro, and of the ways a macro ends otherwise.
+  std::vector<TSweptCall> MacroCalls() {
+    return {
+        {"TAGINFO v2 by path", Macro("TAGINFO", {"2", song_, "Title"})},
+        {"TAGINFO v2 artist", Macro("TAGINFO", {"2", song_, "Artist"})},
+        {"TAGINFO v1 by path", Macro("TAGINFO", {"1", song_, "Title"})},
+        {"TAGINFO v1 genre", Macro("TAGINFO", {"1", song_, "Genre"})},
+        {"WINAMP", Macro("WINAMP", {})},
+        {"TAGINFO by position", Macro("TAGINFO", {"2", "1", "Title"})},
+        {"TAGINFO missing file", Macro("TAGINFO", {"2", folder_.File("none.mp3"), "Title"})},
+        {"WINDOWS", Macro("WINDOWS", {})},
+        {"VIDEO", Macro("VIDEO", {})},
+        {"CPU_NAME", Macro("CPU_NAME", {})},
+        {"CPU_FQ", Macro("CPU_FQ", {}), TJudge::Shape, 2},
+        {"RAM", Macro("RAM", {}), TJudge::Shape},
+        {"DISKSPACE", Macro("DISKSPACE", {"C", "FALSE"}), TJudge::Shape},
+        {"NEWYEAR", Macro("NEWYEAR", {})},
+        {"DAYSTO", Macro("DAYSTO", {"7.01"})},
+        {"LYRIC", Macro("LYRIC", {"2"}), TJudge::Verse},
+        {"LYRIC erring", Macro("LYRIC", {"x"})},
+        {"unknown macro", Macro("NOSUCH", {})},
+        {"WA_TRACK", Macro("WA_TRACK", {})},
+        // Last: these change the player's state, which WINAMP reports.
+        {"WA_PLAY", Macro("WA_PLAY", {})},
+        {"WA_PAUSE", Macro("WA_PAUSE", {})},
+        {"WA_STOP", Macro("WA_STOP", {})},
+    };
+  }
+
   std::function<TAnswer()> Macro(std::string name, std::vector<std::string> params) {
     return [this, name, params] { return AnswerOf(plugin().Exec(name, params)); };
   }
@@ -452,31 +512,7 @@ class AllocationFailure : public ::testing::Test {
 TEST_F(AllocationFailure, EveryMacroAnswersOrEndsWithTheUnexpectedFailure) {
   ASSERT_GE(failer_.Hooked(), 2u) << "the plug-in's allocation imports were not found";
   plugin().Initialize();
-  const TSweptCall calls[] = {
-      {"TAGINFO v2 by path", Macro("TAGINFO", {"2", song_, "Title"})},
-      {"TAGINFO v2 artist", Macro("TAGINFO", {"2", song_, "Artist"})},
-      {"TAGINFO v1 by path", Macro("TAGINFO", {"1", song_, "Title"})},
-      {"TAGINFO v1 genre", Macro("TAGINFO", {"1", song_, "Genre"})},
-      {"WINAMP", Macro("WINAMP", {})},
-      {"TAGINFO by position", Macro("TAGINFO", {"2", "1", "Title"})},
-      {"TAGINFO missing file", Macro("TAGINFO", {"2", folder_.File("none.mp3"), "Title"})},
-      {"WINDOWS", Macro("WINDOWS", {})},
-      {"VIDEO", Macro("VIDEO", {})},
-      {"CPU_NAME", Macro("CPU_NAME", {})},
-      {"CPU_FQ", Macro("CPU_FQ", {}), TJudge::Shape, 2},
-      {"RAM", Macro("RAM", {}), TJudge::Shape},
-      {"DISKSPACE", Macro("DISKSPACE", {"C", "FALSE"}), TJudge::Shape},
-      {"NEWYEAR", Macro("NEWYEAR", {})},
-      {"DAYSTO", Macro("DAYSTO", {"7.01"})},
-      {"LYRIC", Macro("LYRIC", {"2"}), TJudge::Verse},
-      {"LYRIC erring", Macro("LYRIC", {"x"})},
-      {"unknown macro", Macro("NOSUCH", {})},
-      {"WA_TRACK", Macro("WA_TRACK", {})},
-      // Last: these change the player's state, which WINAMP reports.
-      {"WA_PLAY", Macro("WA_PLAY", {})},
-      {"WA_PAUSE", Macro("WA_PAUSE", {})},
-      {"WA_STOP", Macro("WA_STOP", {})},
-  };
+  const std::vector<TSweptCall> calls = MacroCalls();
   long allocations = 0;
   for (TSweptCall call : calls) {
     // No call leaves the song or the playlist file open.
@@ -490,6 +526,51 @@ TEST_F(AllocationFailure, EveryMacroAnswersOrEndsWithTheUnexpectedFailure) {
   std::set<std::string> called;
   for (const TSweptCall& call : calls) called.insert(call.what.substr(0, call.what.find(' ')));
   EXPECT_EQ(MacrosLeftOut(called), std::vector<std::string>{});
+  plugin().Finalize();
+}
+
+// The plug-in's heap blocks, counted exactly through the same imports with nothing failed: what
+// a call or a thread takes must all come back, a record of a few bytes as much as a long text.
+using HeapBlocks = AllocationFailure;
+
+// After a round of every call to settle what the plug-in keeps for good, each call made again
+// three times leaves it holding as many blocks as after its first, and another round as many as
+// the round before. (An erroring call's text stays in the thread's record until the thread's
+// next call, which frees it: so each count is taken after the same call.)
+TEST_F(HeapBlocks, EveryCallGivesBackWhatItTakes) {
+  plugin().Initialize();
+  const std::vector<TSweptCall> calls = MacroCalls();
+  const auto round = [&] {
+    for (const TSweptCall& call : calls) static_cast<void>(call.call());
+  };
+  round();
+  for (const TSweptCall& call : calls) {
+    static_cast<void>(call.call());
+    const long before = AllocationFailer::HeapBlocks();
+    for (int i = 0; i < 3; ++i) static_cast<void>(call.call());
+    EXPECT_EQ(AllocationFailer::HeapBlocks(), before) << call.what;
+  }
+  const long before = AllocationFailer::HeapBlocks();
+  round();
+  EXPECT_EQ(AllocationFailer::HeapBlocks(), before) << "a round of every call";
+  plugin().Finalize();
+}
+
+// A thread's record goes with the thread, every block of it: 200 threads, one after the other,
+// each ending after one erroring call, leave the plug-in holding as many blocks as before.
+TEST_F(HeapBlocks, AThreadsRecordGoesWithTheThread) {
+  plugin().Initialize();
+  int wrong = 0;
+  const auto threads = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      const Thread thread([&] { wrong += plugin().Exec("LYRIC", {"x"}).error ? 0 : 1; }, 10000);
+    }
+  };
+  threads(5);
+  const long before = AllocationFailer::HeapBlocks();
+  threads(200);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(AllocationFailer::HeapBlocks(), before);
   plugin().Finalize();
 }
 
