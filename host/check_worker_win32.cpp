@@ -497,8 +497,8 @@ bool LoadCallUnload(const std::wstring& path, const std::string& macro) {
   return went;
 }
 
-// The process's handles and memory. Counting them may take seconds (where the system gives
-// neither a count nor a list, every handle value is asked in turn), so the check is told first.
+// The process's handles and memory. Counting them takes seconds under Wine (which answers one
+// handle value at a time), so the check is told first.
 TProcessUse CountProcessUse() {
   Send({"note", "counting the handles and memory of the check's process"});
   return CurrentProcessUse();

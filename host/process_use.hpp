@@ -14,7 +14,7 @@ struct TProcessUse {
 
 // The process's open handles and private memory now.
 TProcessUse CurrentProcessUse();
-// The private memory alone (counting the handles may ask about every handle value: slow).
+// The private memory alone (counting the handles asks about every handle value: slow).
 std::uint64_t CurrentPrivateBytes();
 
 }  // namespace tbp::host

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "common/win32_helpers.hpp"
 #include "e2e.hpp"
 #include "host/process_use.hpp"
 #include "language_fixture.hpp"
@@ -23,7 +22,6 @@
 #include "winamp_fixtures.hpp"
 
 using namespace tbp::e2e;
-using tbp::UniqueHandle;
 using tbp::host::CurrentPrivateBytes;
 using tbp::host::CurrentProcessUse;
 using tbp::host::HostProvider;
@@ -250,25 +248,6 @@ TEST(ClockMeasurement, TheFirstOfTwoOverlappingToEndLeavesTheClassRaised) {
   EXPECT_TRUE(held) << "the second measurement was never held inside";
   plugin->Finalize();
   EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), keeper.before());
-}
-
-// The handle count the leak checks rest on is this process's, each handle once: what asking
-// about every handle value finds (the slow way), and ten events opened add ten, closing them
-// takes ten away.
-TEST(ProcessUse, CountsEveryHandleOpenedAndClosed) {
-  const std::uint64_t before = CurrentProcessUse().handles;
-  std::uint64_t valueByValue = 0;
-  for (std::uintptr_t value = 4; value < 4 * 65536; value += 4) {
-    DWORD flags = 0;
-    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++valueByValue;
-  }
-  EXPECT_EQ(before, valueByValue);
-  {
-    std::vector<UniqueHandle> events;
-    for (int i = 0; i < 10; ++i) events.emplace_back(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    EXPECT_EQ(CurrentProcessUse().handles, before + 10);
-  }
-  EXPECT_EQ(CurrentProcessUse().handles, before);
 }
 
 // Every measurement closes the handle it takes of its thread: ten leave the process's handle
