@@ -309,7 +309,8 @@ if [ "$bits" = 64 ]; then
   row 2 err 'unexpected argument x after --version'   'fakeamp --version x'
   row 2 err '--playlist: Z:\\nowhere\\a\.m3u cannot be read: .+ \([0-9]+\)$' 'fakeamp --playlist "Z:\nowhere\a.m3u"'
   row 2 err '--log: cannot open Z:\\nowhere\\fakeamp\.log: .+ \(3\)$' 'fakeamp --log "Z:\nowhere\fakeamp.log"'
-  row 2 err '--ready: cannot write Z:\\nowhere\\ready: .+ \(3\)$' 'fakeamp --ready "Z:\nowhere\ready"'
+  # Bounded: a player that went on without its ready file would run until it is closed.
+  row 2 err '--ready: cannot write Z:\\nowhere\\ready: .+ \(3\)$' 'timeout 60 "${wine_run[@]}" "$build/bin/fakeamp.exe" --ready "Z:\nowhere\ready"'
 
   # A console window, in an English (437) and a Russian (866) code page, under a Windows whose
   # ANSI code page is 1251: the text shows as the characters it is (the name's apostrophe, the
